@@ -1,0 +1,18 @@
+# Compile options shared by every target of the project.
+
+if(PLEXA_SANITIZER STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(PLEXA_SANITIZER STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT PLEXA_SANITIZER STREQUAL "")
+  message(FATAL_ERROR "Unknown PLEXA_SANITIZER '${PLEXA_SANITIZER}'")
+endif()
+
+# Warnings are errors in our own code; third-party headers come in as SYSTEM.
+function(plexa_target_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
+    -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Werror)
+endfunction()

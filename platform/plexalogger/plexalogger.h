@@ -1,0 +1,81 @@
+// plexalogger: the logging library the framework and its plug-ins write through.
+//
+// Four entry points form the framework's contract (PlexaLogger_getLogger, PlexaLog and the two
+// level tests); the plexalogger namespace adds what hosts and tests need: levels per logger
+// set at run time or from the environment, and sinks that receive every recorded entry.
+//
+// Configuration from the environment, read once when the library is first used:
+//   PLEXA_LOG       level spec, e.g. "info,services-dispatcher=debug" (default level: info).
+//                   Levels: off, error, warning (warn), info, debug, trace.
+//   PLEXA_LOG_FILE  write entries to this file instead of stderr.
+//
+// Thread-safety: every function is thread-safe. PlexaLog never throws.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#define PLEXALOGGER_EXPORT __attribute__((visibility("default")))
+
+// Opaque handle of a named logger. Handles live for the whole process and are never released.
+struct PlexaLogger;
+
+// Levels as the framework passes them. Lower values are more severe.
+enum PlexaLogLevel : int {
+    PLEXA_LOG_LEVEL_OFF = 0,
+    PLEXA_LOG_LEVEL_FATAL = 1,
+    PLEXA_LOG_LEVEL_ERROR = 2,
+    PLEXA_LOG_LEVEL_WARNING = 3,
+    PLEXA_LOG_LEVEL_INFO = 4,
+    PLEXA_LOG_LEVEL_DEBUG = 5,
+    PLEXA_LOG_LEVEL_TRACE = 6,
+};
+
+// Returns the logger of that name, creating it on first use. Never returns null.
+PLEXALOGGER_EXPORT PlexaLogger* PlexaLogger_getLogger(const char* name);
+
+// Records one entry if `level` is enabled for `logger`: written to the output and handed to
+// every attached sink. Never throws, whatever a sink does.
+PLEXALOGGER_EXPORT void PlexaLog(PlexaLogger* logger, PlexaLogLevel level, const char* file,
+                                 int line, const char* function, const std::string& message);
+
+// Nonzero when debug (trace) entries of `logger` are recorded. A single atomic read.
+PLEXALOGGER_EXPORT int PlexaLog_isDebugEnabled(PlexaLogger* logger);
+PLEXALOGGER_EXPORT int PlexaLog_isTraceEnabled(PlexaLogger* logger);
+
+namespace plexalogger {
+
+// One recorded entry as a sink sees it.
+struct LogEntry {
+    std::string logger;
+    PlexaLogLevel level;
+    std::string file;
+    int line;
+    std::string function;
+    std::string message;
+};
+
+using Sink = std::function<void(const LogEntry&)>;
+using SinkId = unsigned long long;
+
+// Attaches a sink that receives every entry that passes its logger's level, on the logging
+// thread. A sink that throws is ignored for that entry. Returns an id for removeSink.
+PLEXALOGGER_EXPORT SinkId addSink(Sink sink);
+
+// Detaches a sink. When it returns, the sink is neither running nor called again.
+PLEXALOGGER_EXPORT void removeSink(SinkId id);
+
+// Sets the level of one logger (existing or future). Takes effect at once on every thread.
+PLEXALOGGER_EXPORT void setLevel(const std::string& logger, PlexaLogLevel level);
+
+// The level in force for a logger.
+PLEXALOGGER_EXPORT PlexaLogLevel getLevel(const std::string& logger);
+
+// Applies a level spec as PLEXA_LOG takes it ("warning,unified-factory=debug"). The bare
+// level is the default for loggers not named. Returns false (changing nothing) on a bad spec.
+PLEXALOGGER_EXPORT bool configure(const std::string& spec);
+
+// Enables or disables the library's own output (stderr or PLEXA_LOG_FILE); sinks are unaffected.
+PLEXALOGGER_EXPORT void setConsoleOutput(bool enabled);
+
+}  // namespace plexalogger

@@ -1,0 +1,4 @@
+// Export macro of the framework library: marks the classes and functions a host or plug-in may use.
+#pragma once
+
+#define PLEXA_EXPORT __attribute__((visibility("default")))
