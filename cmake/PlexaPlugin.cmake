@@ -1,12 +1,16 @@
 # plexa_add_plugin: builds a plug-in library of the framework and lays out its manifest.
 #
-#   plexa_add_plugin(<Name> SOURCES <files>... MANIFEST <file> [LIBS <targets>...])
+#   plexa_add_plugin(<Name> SOURCES <files>... MANIFEST <file> [LIBS <targets>...]
+#                    [OUTPUT_DIR <resources dir>] [NO_INSTALL])
 #
 # Builds the MODULE library <Name>.so with hidden visibility, linked with the framework, into
 # the resources tree ${PLEXA_RESOURCES_BUILD_DIR}/services/<Name>/ beside a copy of the manifest
 # named <Name>.xml, which is where the framework's library loader looks for it. The library's
 # RUNPATH finds the framework both in the build tree and after installation, where the plug-in
 # goes to ${PLEXA_RESOURCES_INSTALL_DIR}/services/<Name>/.
+#
+# OUTPUT_DIR puts the plug-in into another resources tree (tests use their own); NO_INSTALL
+# keeps it out of the installation.
 #
 # The manifest's <name> element must be <Name> (the injection entry is "Inject<Name>") and its
 # <path> element <Name> (the loader appends ".so").
@@ -19,11 +23,15 @@ if(NOT DEFINED PLEXA_RESOURCES_INSTALL_DIR)
 endif()
 
 function(plexa_add_plugin name)
-  cmake_parse_arguments(ARG "" "MANIFEST" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_INSTALL" "MANIFEST;OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SOURCES OR NOT ARG_MANIFEST)
     message(FATAL_ERROR "plexa_add_plugin(${name}): SOURCES and MANIFEST are required")
   endif()
-  set(out_dir "${PLEXA_RESOURCES_BUILD_DIR}/services/${name}")
+  set(resources "${PLEXA_RESOURCES_BUILD_DIR}")
+  if(ARG_OUTPUT_DIR)
+    set(resources "${ARG_OUTPUT_DIR}")
+  endif()
+  set(out_dir "${resources}/services/${name}")
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE PlexaUnified::PlexaUnified ${ARG_LIBS})
   if(COMMAND plexa_target_warnings)
@@ -37,7 +45,9 @@ function(plexa_add_plugin name)
     INSTALL_RPATH "$ORIGIN/${to_lib}")
   get_filename_component(manifest "${ARG_MANIFEST}" ABSOLUTE)
   configure_file("${manifest}" "${out_dir}/${name}.xml" COPYONLY)
-  install(TARGETS ${name} LIBRARY DESTINATION "${PLEXA_RESOURCES_INSTALL_DIR}/services/${name}")
-  install(FILES "${manifest}" DESTINATION "${PLEXA_RESOURCES_INSTALL_DIR}/services/${name}"
-          RENAME "${name}.xml")
+  if(NOT ARG_NO_INSTALL)
+    install(TARGETS ${name} LIBRARY DESTINATION "${PLEXA_RESOURCES_INSTALL_DIR}/services/${name}")
+    install(FILES "${manifest}" DESTINATION "${PLEXA_RESOURCES_INSTALL_DIR}/services/${name}"
+            RENAME "${name}.xml")
+  endif()
 endfunction()
