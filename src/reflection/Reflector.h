@@ -25,6 +25,9 @@ class Properties;
 //       std::shared_ptr<FormalParameter> toFormalParameter() override { ... }
 //   };
 //
+// Inside a class derived from Reflector, `Methods` and `Properties` name the two accessors; write
+// `PlexaUnified::Methods` and `PlexaUnified::Properties` for the table types there.
+//
 // A copy shares both tables with its source. Thread-safety: not thread-safe while being filled;
 // afterwards read-only and safe to read from any thread.
 class PLEXA_EXPORT Reflector {

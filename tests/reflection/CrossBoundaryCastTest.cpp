@@ -162,5 +162,18 @@ TEST(CrossBoundaryCast, BothSidesUseOneTypeIdentityPerInstance) {
     EXPECT_EQ(pluginValues, hereValues);
 }
 
+TEST(CrossBoundaryCast, PluginFactoriesServeTheFrameworksParsing) {
+    auto registerFactories = entry<RegisterFactories>("ReflectionProbe_registerFactories");
+    ASSERT_TRUE(registerFactories);
+    registerFactories();
+
+    using ReflectionTypeConversion::ToFormalParameterConversions::GetFormalParameterFromStrings;
+    auto parameter = std::dynamic_pointer_cast<ActualParameter<Long>>(
+        GetFormalParameterFromStrings(kProbeEnumName, "ignored", "abcd", nullptr, nullptr));
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_EQ(parameter->getParameterValue(), 4);
+    EXPECT_EQ(parameter->getParameterName(), "length");
+}
+
 }  // namespace
 }  // namespace PlexaUnified

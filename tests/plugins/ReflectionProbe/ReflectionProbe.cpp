@@ -11,6 +11,7 @@
 #include "ReflectionProbeTypes.h"
 #include "foundation/Export.h"
 #include "reflection/ActualParameter.h"
+#include "reflection/ActualParameterFactory.h"
 #include "reflection/TypedReturnValue.h"
 
 namespace {
@@ -108,4 +109,12 @@ extern "C" PLEXA_EXPORT void ReflectionProbe_parameterTypeInfos(TypeInfos& out) 
 
 extern "C" PLEXA_EXPORT void ReflectionProbe_returnValueTypeInfos(TypeInfos& out) {
     typeInfos<TypedReturnValue, ScalarTypes>(out, kScalarIndices);
+}
+
+extern "C" PLEXA_EXPORT void ReflectionProbe_registerFactories() {
+    PlexaUnified::ActualParameterFactory::AddActualParameterFactoryMethodForEnum(
+        kProbeEnumName, [](std::string value) -> std::shared_ptr<PlexaUnified::FormalParameter> {
+            return std::make_shared<ActualParameter<Long>>(kProbeEnumName, "length",
+                                                           static_cast<std::int32_t>(value.size()));
+        });
 }

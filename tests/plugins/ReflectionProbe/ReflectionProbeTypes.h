@@ -49,5 +49,11 @@ using RecogniseReturnValues = std::uint32_t (*)(const ReturnValues& in);
 // of typeid(ActualParameter<T>) and typeid(TypedReturnValue<T>), in the orders above.
 using ParameterTypeInfos = void (*)(TypeInfos& out);
 using ReturnValueTypeInfos = void (*)(TypeInfos& out);
+// "ReflectionProbe_registerFactories": registers, as a plug-in's injection entry would, an
+// enumeration parameter factory under kProbeEnumName that makes an ActualParameter<Long> holding
+// the length of the value text.
+using RegisterFactories = void (*)();
+
+inline constexpr const char* kProbeEnumName = "ReflectionProbe.Length";
 
 }  // namespace reflectionprobe
