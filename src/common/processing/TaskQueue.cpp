@@ -2,6 +2,7 @@
 #include "common/processing/TaskQueue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "foundation/ScopedLock.h"
