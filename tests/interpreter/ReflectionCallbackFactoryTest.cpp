@@ -1,0 +1,76 @@
+// ReflectionCallbackFactory: callback objects made by type name.
+#include "interpreter/ReflectionCallbackFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "interpreter/ReflectionCallback.h"
+
+namespace {
+
+using PlexaUnified::ReflectionCallback;
+using PlexaUnified::ReflectionCallbackFactory;
+
+class NamedCallback : public ReflectionCallback {
+public:
+    NamedCallback(std::string askedFor, int madeBy) : name(std::move(askedFor)), maker(madeBy) {}
+    std::string name;
+    int maker;
+};
+
+std::shared_ptr<NamedCallback> named(const std::shared_ptr<ReflectionCallback>& callback) {
+    return std::dynamic_pointer_cast<NamedCallback>(callback);
+}
+
+TEST(ReflectionCallbackFactory, UnregisteredNameGivesAnEmptyHandle) {
+    EXPECT_EQ(ReflectionCallbackFactory::GetReflectionCallback("CallbackTest.Never"), nullptr);
+}
+
+TEST(ReflectionCallbackFactory, LastRegistrationWinsAndLearnsTheNameAskedFor) {
+    int firstCalls = 0;
+    ReflectionCallbackFactory::AddCallbackFactoryMethodForCallback(
+        "CallbackTest.Twice", [&](std::string name) {
+            ++firstCalls;
+            return std::make_shared<NamedCallback>(name, 1);
+        });
+    ReflectionCallbackFactory::AddCallbackFactoryMethodForCallback(
+        "CallbackTest.Twice",
+        [](std::string name) { return std::make_shared<NamedCallback>(name, 2); });
+
+    auto direct = named(ReflectionCallbackFactory::GetReflectionCallback("CallbackTest.Twice"));
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(direct->maker, 2);
+    EXPECT_EQ(direct->name, "CallbackTest.Twice");
+
+    EXPECT_EQ(firstCalls, 0);
+}
+
+TEST(ReflectionCallbackFactory, NamesAreCaseSensitive) {
+    ReflectionCallbackFactory::AddCallbackFactoryMethodForCallback(
+        "CallbackTest.Case",
+        [](std::string name) { return std::make_shared<NamedCallback>(name, 3); });
+    EXPECT_NE(ReflectionCallbackFactory::GetReflectionCallback("CallbackTest.Case"), nullptr);
+    EXPECT_EQ(ReflectionCallbackFactory::GetReflectionCallback("callbacktest.case"), nullptr);
+    EXPECT_EQ(ReflectionCallbackFactory::GetReflectionCallback("CallbackTest.CASE"), nullptr);
+}
+
+TEST(ReflectionCallbackFactory, FactoryResultsAndFailuresPassThroughUnchanged) {
+    ReflectionCallbackFactory::AddCallbackFactoryMethodForCallback(
+        "CallbackTest.Empty", [](std::string) { return std::shared_ptr<ReflectionCallback>(); });
+    ReflectionCallbackFactory::AddCallbackFactoryMethodForCallback(
+        "CallbackTest.Throws",
+        [](std::string) -> std::shared_ptr<ReflectionCallback> { throw std::logic_error("no"); });
+    ReflectionCallbackFactory::AddCallbackFactoryMethodForCallback("CallbackTest.Unset", nullptr);
+
+    EXPECT_EQ(ReflectionCallbackFactory::GetReflectionCallback("CallbackTest.Empty"), nullptr);
+    EXPECT_THROW(ReflectionCallbackFactory::GetReflectionCallback("CallbackTest.Throws"),
+                 std::logic_error);
+    EXPECT_THROW(ReflectionCallbackFactory::GetReflectionCallback("CallbackTest.Unset"),
+                 std::bad_function_call);
+}
+
+}  // namespace
