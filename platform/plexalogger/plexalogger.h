@@ -7,7 +7,10 @@
 // Configuration from the environment, read once when the library is first used:
 //   PLEXA_LOG       level spec, e.g. "info,services-dispatcher=debug" (default level: info).
 //                   Levels: off, error, warning (warn), info, debug, trace.
-//   PLEXA_LOG_FILE  write entries to this file instead of stderr.
+//   PLEXA_LOG_FILE  append entries to this file instead of writing them to stderr (stderr is used
+//                   when the file cannot be opened).
+// Each output line holds the time, level, logger name, kernel thread id, file:line, function and
+// the message: "2026-12-22 16:20:59.123456 info    [library-loader] [4711] src/x:12 f - text".
 //
 // Thread-safety: every function is thread-safe. PlexaLog never throws.
 #pragma once
@@ -72,7 +75,8 @@ PLEXALOGGER_EXPORT void setLevel(const std::string& logger, PlexaLogLevel level)
 PLEXALOGGER_EXPORT PlexaLogLevel getLevel(const std::string& logger);
 
 // Applies a level spec as PLEXA_LOG takes it ("warning,unified-factory=debug"). The bare
-// level is the default for loggers not named. Returns false (changing nothing) on a bad spec.
+// level is the default for loggers not named (info when the spec has none). Replaces every level
+// set before, also those set by setLevel. Returns false (changing nothing) on a bad spec.
 PLEXALOGGER_EXPORT bool configure(const std::string& spec);
 
 // Enables or disables the library's own output (stderr or PLEXA_LOG_FILE); sinks are unaffected.

@@ -1,0 +1,46 @@
+# Installation: the three shared libraries, the public headers, the CMake package and the
+# pkg-config file. Included last by the top-level CMakeLists.txt, once every target exists.
+include(CMakePackageConfigHelpers)
+
+set(PLEXA_INCLUDE_INSTALL_DIR "${CMAKE_INSTALL_INCLUDEDIR}/PlexaUnified")
+set(PLEXA_CMAKE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/PlexaUnified")
+
+foreach(lib plexalogger TovikCoreUtils)
+  target_include_directories(${lib} INTERFACE $<INSTALL_INTERFACE:${PLEXA_INCLUDE_INSTALL_DIR}>)
+endforeach()
+
+install(TARGETS PlexaUnified plexalogger TovikCoreUtils
+  EXPORT PlexaUnifiedTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Public headers: what a host or a plug-in includes. Headers of the framework's inner workings
+# (logging helpers, the loader and its task, pool internals) stay out.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/src/"
+  DESTINATION ${PLEXA_INCLUDE_INSTALL_DIR}
+  FILES_MATCHING PATTERN "*.h"
+  PATTERN "Logging.h" EXCLUDE
+  PATTERN "LibraryLoader.h" EXCLUDE
+  PATTERN "FunctorTask.h" EXCLUDE)
+install(FILES "${PROJECT_SOURCE_DIR}/platform/plexalogger/plexalogger.h"
+              "${PROJECT_BINARY_DIR}/generated/PlexaUnifiedVersion.h"
+        DESTINATION ${PLEXA_INCLUDE_INSTALL_DIR})
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/platform/tovik-core-utils/TovikCoreUtils"
+        DESTINATION ${PLEXA_INCLUDE_INSTALL_DIR} FILES_MATCHING PATTERN "*.h")
+
+install(EXPORT PlexaUnifiedTargets NAMESPACE PlexaUnified:: DESTINATION ${PLEXA_CMAKE_INSTALL_DIR})
+configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/PlexaUnifiedConfig.cmake.in"
+  "${PROJECT_BINARY_DIR}/PlexaUnifiedConfig.cmake"
+  INSTALL_DESTINATION ${PLEXA_CMAKE_INSTALL_DIR})
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/PlexaUnifiedConfigVersion.cmake"
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES "${PROJECT_BINARY_DIR}/PlexaUnifiedConfig.cmake"
+              "${PROJECT_BINARY_DIR}/PlexaUnifiedConfigVersion.cmake"
+              "${PROJECT_SOURCE_DIR}/cmake/PlexaPlugin.cmake"
+        DESTINATION ${PLEXA_CMAKE_INSTALL_DIR})
+
+configure_file("${PROJECT_SOURCE_DIR}/cmake/PlexaUnified.pc.in"
+               "${PROJECT_BINARY_DIR}/PlexaUnified.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/PlexaUnified.pc"
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,4 @@
+// Export macro of the TovikCoreUtils library.
+#pragma once
+
+#define TOVIKCOREUTILS_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,20 @@
+// plexa::TaskDroppedError: a blocking task was destroyed before it ran.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "foundation/Export.h"
+
+namespace plexa {
+
+// Thrown to the enqueuer waiting on a plexa::BlockingTask that was destroyed without having
+// run (for instance dropped by a queue's clear() or by a pool's destruction).
+// what(): "Task '<name>' was dropped before it ran".
+class PLEXA_EXPORT TaskDroppedError : public std::runtime_error {
+public:
+    explicit TaskDroppedError(const std::string& taskName);
+    ~TaskDroppedError() override;
+};
+
+}  // namespace plexa

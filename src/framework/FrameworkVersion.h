@@ -1,0 +1,38 @@
+// The version of the framework library a host or plug-in runs against.
+//
+// A plug-in built against one version can check, in its injection entry, that the framework
+// that loaded it is compatible:
+//
+//   extern "C" __attribute__((visibility("default")))
+//   void InjectMyPlugin(std::shared_ptr<PlexaUnified::UnifiedFactory> factory) {
+//       if (!PlexaUnified::FrameworkVersion::isCompatibleWithHeaders()) return;
+//       ...
+//   }
+#pragma once
+
+#include "PlexaUnifiedVersion.h"
+#include "foundation/Export.h"
+
+namespace PlexaUnified {
+
+// Thread-safe: constants only.
+class PLEXA_EXPORT FrameworkVersion {
+public:
+    // Version of the loaded framework library.
+    static int major() noexcept;
+    static int minor() noexcept;
+    static int patch() noexcept;
+    // "major.minor.patch" of the loaded framework library; a static text.
+    static const char* text() noexcept;
+
+    // True when the loaded library can host code built against the headers in use: same major
+    // version, and a minor version at least as new as the headers'.
+    static bool isCompatibleWithHeaders() noexcept {
+        return major() == PLEXA_UNIFIED_VERSION_MAJOR && minor() >= PLEXA_UNIFIED_VERSION_MINOR;
+    }
+};
+
+}  // namespace PlexaUnified
+
+// Plain entry for hosts that look the version up with dlsym: "major.minor.patch".
+extern "C" PLEXA_EXPORT const char* PlexaUnified_getVersion();

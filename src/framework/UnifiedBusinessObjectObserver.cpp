@@ -1,0 +1,12 @@
+// UnifiedBusinessObjectObserver: out-of-line members.
+#include "framework/UnifiedBusinessObjectObserver.h"
+
+namespace PlexaUnified {
+
+UnifiedBusinessObjectObserver::~UnifiedBusinessObjectObserver() {}
+
+std::string UnifiedBusinessObjectObserver::getInterfaceName() {
+    return "UnifiedBusinessObjectObserver";
+}
+
+}  // namespace PlexaUnified
