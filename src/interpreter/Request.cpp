@@ -10,7 +10,7 @@
 namespace PlexaUnified {
 
 Request::Request(std::string executionPath) : executionPath_(std::move(executionPath)) {
-    TovikCoreUtils::split(executionPath_, methodNames_, "/");
+    TovikCoreUtils::split(executionPath_, methodNames_, '/');
     if (!methodNames_.empty()) {
         lastMethod_ = methodNames_.back();
     }

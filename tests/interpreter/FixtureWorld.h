@@ -232,6 +232,10 @@ public:
     explicit FixtureService(std::string interfaceName)
         : FixtureObject("service:" + interfaceName, std::move(interfaceName)) {}
     std::string getInterfaceName() override { return FixtureObject::getInterfaceName(); }
+    std::string getServiceName() override { return getInterfaceName(); }
+    unsigned int getServiceId() override { return 0; }
+    std::string getServiceVersion() override { return "1"; }
+    bool isAvailable() override { return true; }
 };
 
 // An object value that continues a chained request on the object's reflector.
