@@ -19,11 +19,17 @@ public:
     Mutex& operator=(const Mutex&) = delete;
 
     // Blocks until the calling thread holds the lock; 0.
-    int lock();
+    int lock() {
+        lock_->lock();
+        return 0;
+    }
     // Takes the lock if no other thread holds it; true when taken (then unlock() as usual).
-    bool tryLock();
+    bool tryLock() { return lock_->try_lock(); }
     // Releases one level of the calling thread's hold; 0. The caller must hold the lock.
-    int unlock();
+    int unlock() {
+        lock_->unlock();
+        return 0;
+    }
 
 private:
     std::unique_ptr<std::recursive_mutex> lock_;

@@ -2,7 +2,7 @@
 #include "foundation/SteadyClock.h"
 
 #include <atomic>
-#include <chrono>
+#include <ctime>
 
 namespace plexa {
 namespace {
@@ -13,9 +13,11 @@ std::atomic<SteadyClock::Source> g_source{nullptr};
 
 std::int64_t SteadyClock::now() noexcept {
     if (Source source = g_source.load(std::memory_order_acquire)) return source();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    // CLOCK_MONOTONIC is the clock of std::chrono::steady_clock; read directly, it costs one
+    // call less on the hot paths that stamp every task.
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
 void SteadyClock::setSourceForTesting(Source source) noexcept {

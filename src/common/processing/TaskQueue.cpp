@@ -1,0 +1,144 @@
+// PlexaUnified::Processing::TaskQueue.
+#include "common/processing/TaskQueue.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "foundation/ScopedLock.h"
+#include "foundation/SteadyClock.h"
+
+namespace PlexaUnified {
+namespace Processing {
+namespace {
+
+// The condition's time-out for a waitDequeueTask time-out: negative values wait without
+// limit; larger values than 32 bits allow are cut to the longest finite wait.
+unsigned conditionTimeout(long timeoutMs) {
+    if (timeoutMs < 0)
+        return plexa::Condition::kInfinite;
+    if (static_cast<unsigned long>(timeoutMs) >= plexa::Condition::kInfinite)
+        return plexa::Condition::kInfinite - 1;
+    return static_cast<unsigned>(timeoutMs);
+}
+
+}  // namespace
+
+TaskQueue::TaskQueue() = default;
+
+TaskQueue::~TaskQueue() = default;
+
+void TaskQueue::serve(Waiter& waiter, std::shared_ptr<plexa::Task> task) {
+    plexa::ScopedLock lock(waiter.mutex);
+    waiter.slot = std::move(task);
+    waiter.served = true;
+    waiter.condition.signal();
+}
+
+void TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent) {
+    if (!task)
+        return;
+    plexa::ScopedLock lock(lock_);
+    task->queuedTime = plexa::SteadyClock::now();
+    if (!waiters_.empty()) {
+        Waiter* waiter = waiters_.front();
+        waiters_.pop_front();
+        serve(*waiter, std::move(task));
+        return;
+    }
+    if (urgent)
+        tasks_.push_front(std::move(task));
+    else
+        tasks_.push_back(std::move(task));
+}
+
+void TaskQueue::enqueueUrgentTask(std::shared_ptr<plexa::Task> task) {
+    enqueueTask(std::move(task), true);
+}
+
+std::shared_ptr<plexa::Task> TaskQueue::dequeueTask() {
+    plexa::ScopedLock lock(lock_);
+    if (tasks_.empty())
+        return nullptr;
+    std::shared_ptr<plexa::Task> task = std::move(tasks_.front());
+    tasks_.pop_front();
+    return task;
+}
+
+std::shared_ptr<plexa::Task> TaskQueue::waitDequeueTask(long timeoutMs) {
+    if (auto task = dequeueTask())
+        return task;
+
+    // Made outside the queue lock; the list is checked again before the record is listed.
+    Waiter waiter;
+    {
+        plexa::ScopedLock lock(lock_);
+        if (!tasks_.empty()) {
+            std::shared_ptr<plexa::Task> task = std::move(tasks_.front());
+            tasks_.pop_front();
+            return task;
+        }
+        // The record's own lock is taken before it is listed and held until the wait has
+        // begun, so a producer's signal can never come before this call sleeps.
+        waiter.mutex.lock();
+        try {
+            waiters_.push_back(&waiter);
+        } catch (...) {
+            waiter.mutex.unlock();
+            throw;
+        }
+    }
+
+    const unsigned timeout = conditionTimeout(timeoutMs);
+    while (!waiter.served) {
+        if (waiter.condition.wait(waiter.mutex, timeout) != 0)
+            break;  // timed out (or unusable)
+    }
+    const bool served = waiter.served;
+    waiter.mutex.unlock();
+    if (served)
+        return std::move(waiter.slot);
+
+    // Timed out. The waiter is served if and only if it is no longer listed: a producer that
+    // delisted it has finished filling its slot while holding the queue lock.
+    plexa::ScopedLock lock(lock_);
+    auto it = std::find(waiters_.begin(), waiters_.end(), &waiter);
+    if (it != waiters_.end()) {
+        waiters_.erase(it);
+        return nullptr;
+    }
+    return std::move(waiter.slot);
+}
+
+void TaskQueue::wakeUpAll() {
+    plexa::ScopedLock lock(lock_);
+    for (Waiter* waiter : waiters_)
+        serve(*waiter, nullptr);
+    waiters_.clear();
+}
+
+void TaskQueue::clear() {
+    plexa::ScopedLock lock(lock_);
+    tasks_.clear();
+}
+
+int TaskQueue::size() {
+    plexa::ScopedLock lock(lock_);
+    return static_cast<int>(tasks_.size());
+}
+
+int TaskQueue::waiterCount() {
+    plexa::ScopedLock lock(lock_);
+    return static_cast<int>(waiters_.size());
+}
+
+std::chrono::milliseconds TaskQueue::getFirstTaskQueuedTime() {
+    plexa::ScopedLock lock(lock_);
+    if (tasks_.empty())
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds((plexa::SteadyClock::now() - tasks_.front()->queuedTime) /
+                                     1'000'000);
+}
+
+}  // namespace Processing
+}  // namespace PlexaUnified

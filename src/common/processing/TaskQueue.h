@@ -1,0 +1,90 @@
+// PlexaUnified::Processing::TaskQueue: the thread-safe task queue with urgent insertion and
+// hand-off to waiting consumers.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <memory>
+
+#include "foundation/Condition.h"
+#include "foundation/Export.h"
+#include "foundation/Mutex.h"
+#include "foundation/Task.h"
+
+namespace PlexaUnified {
+namespace Processing {
+
+// A queue of tasks. Producers put a task at the back, or at the front when it is urgent;
+// consumers take the front task at once (dequeueTask) or wait for one (waitDequeueTask).
+// A task enqueued while consumers wait goes straight to the one that has waited longest,
+// without entering the list. Every enqueue stamps the task's queuedTime with
+// plexa::SteadyClock::now().
+//
+//   TaskQueue queue;
+//   queue.enqueueTask(std::make_shared<TovikCoreUtils::FunctionTask>(work, "work"), false);
+//   if (auto task = queue.waitDequeueTask(100)) task->execute();
+//
+// Ordering: normal tasks are taken in the order queued; an urgent task goes before every
+// queued task (so of several urgent tasks, the last queued is taken first). Each task goes to
+// exactly one consumer; waiters are served in the order they began to wait. A waiter whose
+// time-out expires while a producer hands it a task returns that task.
+//
+// Thread-safe: any thread may call any operation. No operation calls into a task, except that
+// a task's destructor may run inside clear() (under the queue lock) or the destructor.
+class PLEXA_EXPORT TaskQueue {
+public:
+    TaskQueue();
+    // Releases the queued tasks. Wakes nobody: no call may be blocked in waitDequeueTask
+    // (call wakeUpAll and let those calls return first).
+    ~TaskQueue();
+    TaskQueue(const TaskQueue&) = delete;
+    TaskQueue& operator=(const TaskQueue&) = delete;
+
+    // Stamps task->queuedTime, then hands the task to the longest-waiting consumer if there is
+    // one (the urgent flag plays no part then); otherwise puts it at the front when `urgent`,
+    // else at the back. An empty pointer is ignored.
+    void enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent = false);
+    // Exactly enqueueTask(task, true).
+    void enqueueUrgentTask(std::shared_ptr<plexa::Task> task);
+
+    // Removes and returns the front task; an empty pointer when the queue is empty. Never blocks.
+    std::shared_ptr<plexa::Task> dequeueTask();
+    // Returns the front task at once if there is one; otherwise waits up to `timeoutMs`
+    // milliseconds for a task handed over by a producer. 0 gives up at once; -1, and every
+    // other negative value, waits without limit. Returns an empty pointer on time-out or when
+    // woken by wakeUpAll.
+    std::shared_ptr<plexa::Task> waitDequeueTask(long timeoutMs);
+
+    // Wakes every call blocked in waitDequeueTask; each returns an empty pointer.
+    void wakeUpAll();
+    // Removes and releases every queued task. Blocked waiters stay blocked.
+    void clear();
+
+    // Number of queued tasks (tasks handed straight to a waiter are never counted).
+    int size();
+    // Number of calls blocked in waitDequeueTask that no producer has served yet (for
+    // monitoring and tests).
+    int waiterCount();
+    // Age of the front task: now minus its queuedTime, in whole milliseconds (truncated);
+    // 0 when the queue is empty.
+    std::chrono::milliseconds getFirstTaskQueuedTime();
+
+    // One blocked waitDequeueTask call. Owned by that call; listed while it waits.
+    struct Waiter {
+        std::shared_ptr<plexa::Task> slot;  // the task handed over; empty when woken without one
+        plexa::Condition condition;
+        plexa::Mutex mutex;   // guards slot and served, used with condition
+        bool served = false;  // set by the producer or wakeUpAll that delists the waiter
+    };
+
+private:
+    // Delists the oldest waiter and gives it `task` (empty for a wake-up). Queue lock held.
+    static void serve(Waiter& waiter, std::shared_ptr<plexa::Task> task);
+
+    std::deque<std::shared_ptr<plexa::Task>> tasks_;
+    std::deque<Waiter*> waiters_;
+    plexa::Mutex lock_;
+};
+
+}  // namespace Processing
+}  // namespace PlexaUnified

@@ -1,0 +1,333 @@
+// Tests of PlexaUnified::Processing::TaskQueue: ordering, hand-off to waiters, ages, wake-ups.
+#include "common/processing/TaskQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ManualClock.h"
+#include "foundation/BlockingTask.h"
+#include "foundation/TaskDroppedError.h"
+
+namespace {
+
+using PlexaUnified::Processing::TaskQueue;
+using TaskPtr = std::shared_ptr<plexa::Task>;
+
+constexpr std::chrono::seconds kHangGuard{20};
+
+class NamedTask : public plexa::Task {
+public:
+    explicit NamedTask(std::string name) : name_(std::move(name)) {}
+    void execute() override {}
+    std::string getName() override { return name_; }
+
+private:
+    std::string name_;
+};
+
+TaskPtr task(const std::string& name) {
+    return std::make_shared<NamedTask>(name);
+}
+
+std::vector<std::string> drain(TaskQueue& queue) {
+    std::vector<std::string> names;
+    while (auto t = queue.dequeueTask())
+        names.push_back(t->getName());
+    return names;
+}
+
+// Yields until the queue lists `count` blocked waiters; false if that never happens.
+bool waitersListed(TaskQueue& queue, int count) {
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (queue.waiterCount() != count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+std::future<TaskPtr> blockedTake(TaskQueue& queue, long timeoutMs = -1) {
+    return std::async(std::launch::async,
+                      [&queue, timeoutMs] { return queue.waitDequeueTask(timeoutMs); });
+}
+
+TaskPtr result(std::future<TaskPtr>& f) {
+    if (f.wait_for(kHangGuard) != std::future_status::ready) {
+        ADD_FAILURE() << "waitDequeueTask hung";
+        return nullptr;
+    }
+    return f.get();
+}
+
+TEST(TaskQueue, UrgentTasksJumpTheQueue) {
+    TaskQueue queue;
+    queue.enqueueTask(task("T1"), false);
+    queue.enqueueTask(task("T2"), false);
+    queue.enqueueTask(task("T3"), false);
+    EXPECT_EQ(queue.size(), 3);
+    EXPECT_EQ(drain(queue), (std::vector<std::string>{"T1", "T2", "T3"}));
+
+    queue.enqueueUrgentTask(task("U1"));
+    queue.enqueueTask(task("U2"), true);
+    EXPECT_EQ(drain(queue), (std::vector<std::string>{"U2", "U1"}));
+
+    queue.enqueueTask(task("T1"));
+    queue.enqueueTask(task("T2"));
+    queue.enqueueUrgentTask(task("U1"));
+    EXPECT_EQ(drain(queue), (std::vector<std::string>{"U1", "T1", "T2"}));
+    EXPECT_EQ(queue.dequeueTask(), nullptr);
+    EXPECT_EQ(queue.size(), 0);
+}
+
+TEST(TaskQueue, WaitDequeueTakesAQueuedTaskAtOnce) {
+    TaskQueue queue;
+    auto t = task("T1");
+    queue.enqueueTask(t, false);
+    EXPECT_EQ(queue.waitDequeueTask(-1), t);
+    EXPECT_EQ(queue.waiterCount(), 0);
+}
+
+TEST(TaskQueue, TaskGoesStraightToABlockedWaiterNormalOrUrgent) {
+    for (bool urgent : {false, true}) {
+        SCOPED_TRACE(urgent);
+        TaskQueue queue;
+        auto taken = blockedTake(queue);
+        ASSERT_TRUE(waitersListed(queue, 1));
+        auto t = task("handed");
+        queue.enqueueTask(t, urgent);
+        EXPECT_EQ(queue.size(), 0);
+        EXPECT_EQ(queue.waiterCount(), 0);
+        EXPECT_EQ(result(taken), t);
+        EXPECT_EQ(queue.size(), 0);
+    }
+}
+
+TEST(TaskQueue, OldestWaiterIsServedFirst) {
+    TaskQueue queue;
+    auto first = blockedTake(queue);
+    ASSERT_TRUE(waitersListed(queue, 1));
+    auto second = blockedTake(queue, 20000);
+    ASSERT_TRUE(waitersListed(queue, 2));
+    auto t1 = task("T1");
+    auto t2 = task("T2");
+    queue.enqueueTask(t1, false);
+    queue.enqueueTask(t2, true);
+    EXPECT_EQ(result(first), t1);
+    EXPECT_EQ(result(second), t2);
+    EXPECT_EQ(queue.size(), 0);
+}
+
+TEST(TaskQueue, WaitOnAnEmptyQueueTimesOut) {
+    TaskQueue queue;
+    EXPECT_EQ(queue.waitDequeueTask(0), nullptr);
+    EXPECT_EQ(queue.waiterCount(), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(queue.waitDequeueTask(50), nullptr);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_EQ(queue.waiterCount(), 0);
+
+    // Later tasks are queued, not handed to the departed waiter.
+    queue.enqueueTask(task("T1"), false);
+    EXPECT_EQ(queue.size(), 1);
+}
+
+TEST(TaskQueue, NegativeTimeOutsWaitWithoutLimit) {
+    for (long timeout : {-1L, -2L, -100000L}) {
+        SCOPED_TRACE(timeout);
+        TaskQueue queue;
+        auto taken = blockedTake(queue, timeout);
+        ASSERT_TRUE(waitersListed(queue, 1));
+        auto t = task("late");
+        queue.enqueueTask(t, false);
+        EXPECT_EQ(result(taken), t);
+    }
+}
+
+TEST(TaskQueue, WakeUpAllReleasesEveryWaiterEmptyHanded) {
+    TaskQueue queue;
+    std::vector<std::future<TaskPtr>> waiters;
+    for (int i = 0; i < 3; ++i) {
+        waiters.push_back(blockedTake(queue, i == 0 ? 20000 : -1));
+        ASSERT_TRUE(waitersListed(queue, i + 1));
+    }
+    queue.wakeUpAll();
+    EXPECT_EQ(queue.waiterCount(), 0);
+    for (auto& w : waiters)
+        EXPECT_EQ(result(w), nullptr);
+    queue.enqueueTask(task("T1"), false);
+    EXPECT_EQ(queue.size(), 1);
+}
+
+TEST(TaskQueue, FrontTaskAgeFollowsTheClock) {
+    plexatest::ManualClock clock;
+    TaskQueue queue;
+    EXPECT_EQ(queue.getFirstTaskQueuedTime(), std::chrono::milliseconds(0));
+
+    auto t = task("T1");
+    queue.enqueueTask(t, false);
+    EXPECT_EQ(t->queuedTime, clock.now());
+    EXPECT_EQ(queue.getFirstTaskQueuedTime(), std::chrono::milliseconds(0));
+    clock.advance(std::chrono::microseconds(1'999'900));
+    EXPECT_EQ(queue.getFirstTaskQueuedTime(), std::chrono::milliseconds(1999));
+
+    // An urgent task becomes the front task with its own age.
+    queue.enqueueUrgentTask(task("U1"));
+    clock.advance(std::chrono::milliseconds(7));
+    EXPECT_EQ(queue.getFirstTaskQueuedTime(), std::chrono::milliseconds(7));
+
+    // Taken and queued again: the age counts from the second enqueue.
+    queue.clear();
+    queue.enqueueTask(t, false);
+    clock.advance(std::chrono::seconds(5));
+    ASSERT_EQ(queue.dequeueTask(), t);
+    queue.enqueueTask(t, false);
+    clock.advance(std::chrono::milliseconds(10));
+    EXPECT_EQ(queue.getFirstTaskQueuedTime(), std::chrono::milliseconds(10));
+}
+
+TEST(TaskQueue, HandedOverTaskIsStampedToo) {
+    plexatest::ManualClock clock;
+    TaskQueue queue;
+    auto taken = blockedTake(queue);
+    ASSERT_TRUE(waitersListed(queue, 1));
+    clock.advance(std::chrono::seconds(3));
+    auto t = task("T1");
+    queue.enqueueTask(t, false);
+    EXPECT_EQ(result(taken), t);
+    EXPECT_EQ(t->queuedTime, clock.now());
+}
+
+TEST(TaskQueue, ClearDropsTasksButLeavesWaitersBlocked) {
+    TaskQueue queue;
+    std::weak_ptr<plexa::Task> watched;
+    {
+        auto t = task("T1");
+        watched = t;
+        queue.enqueueTask(t, false);
+        queue.enqueueTask(task("T2"), false);
+    }
+    queue.clear();
+    EXPECT_EQ(queue.size(), 0);
+    EXPECT_TRUE(watched.expired());
+
+    auto taken = blockedTake(queue);
+    ASSERT_TRUE(waitersListed(queue, 1));
+    queue.clear();
+    EXPECT_EQ(queue.waiterCount(), 1);
+    auto t = task("after");
+    queue.enqueueTask(t, false);
+    EXPECT_EQ(result(taken), t);
+}
+
+TEST(TaskQueue, ClearReleasesTheEnqueuerOfABlockingTask) {
+    TaskQueue queue;
+    auto blocking = std::make_shared<plexa::BlockingTask>(task("load"));
+    auto completion = blocking->completion();
+    queue.enqueueTask(std::move(blocking), false);
+    queue.clear();
+    EXPECT_THROW(completion->wait(), plexa::TaskDroppedError);
+}
+
+// A waiter whose time-out runs out while producers hand over tasks never drops one.
+TEST(TaskQueue, ShortTimeOutsRacingProducersLoseNothing) {
+    TaskQueue queue;
+    constexpr int kTasks = 20000;
+    std::atomic<bool> stop{false};
+    auto consumer = std::async(std::launch::async, [&] {
+        int got = 0;
+        while (got < kTasks && !stop.load()) {
+            if (queue.waitDequeueTask(got % 2))
+                ++got;
+        }
+        return got;
+    });
+    for (int i = 0; i < kTasks; ++i)
+        queue.enqueueTask(task("t"), (i % 3) == 0);
+    if (consumer.wait_for(kHangGuard) != std::future_status::ready) {
+        stop = true;
+        ADD_FAILURE() << "a task was lost";
+    }
+    EXPECT_EQ(consumer.get(), kTasks);
+    EXPECT_EQ(queue.size(), 0);
+}
+
+class CountedTask : public plexa::Task {
+public:
+    CountedTask(std::vector<std::atomic<int>>& counts, int id) : counts_(counts), id_(id) {}
+    void execute() override {
+        counts_[static_cast<size_t>(id_)].fetch_add(1, std::memory_order_relaxed);
+    }
+
+private:
+    std::vector<std::atomic<int>>& counts_;
+    int id_;
+};
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kStressTasks = 200'000;  // sanitizers slow every lock down; keep to a few seconds
+#else
+constexpr int kStressTasks = 1'000'000;
+#endif
+
+// Several producers and consumers with random short time-outs: every task is taken once.
+TEST(TaskQueueStress, EveryTaskIsTakenExactlyOnce) {
+    constexpr int kProducers = 4;
+    constexpr int kConsumers = 4;
+    TaskQueue queue;
+    std::vector<std::atomic<int>> counts(kStressTasks);
+    std::atomic<int> consumed{0};
+    std::atomic<bool> stop{false};
+
+    std::vector<std::future<void>> consumers;
+    for (int c = 0; c < kConsumers; ++c) {
+        consumers.push_back(std::async(std::launch::async, [&, c] {
+            std::mt19937 random(static_cast<unsigned>(c) + 17u);
+            std::uniform_int_distribution<int> timeout(-1, 3);
+            while (!stop.load()) {
+                const bool nonBlocking = random() % 8 == 0;
+                auto t = nonBlocking ? queue.dequeueTask() : queue.waitDequeueTask(timeout(random));
+                if (!t)
+                    continue;
+                t->execute();
+                consumed.fetch_add(1);
+            }
+        }));
+    }
+    std::vector<std::future<void>> producers;
+    for (int p = 0; p < kProducers; ++p) {
+        producers.push_back(std::async(std::launch::async, [&, p] {
+            for (int id = p; id < kStressTasks; id += kProducers)
+                queue.enqueueTask(std::make_shared<CountedTask>(counts, id), id % 5 == 0);
+        }));
+    }
+    for (auto& f : producers)
+        f.wait();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (consumed.load() < kStressTasks && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(consumed.load(), kStressTasks);
+    stop = true;
+    for (auto& f : consumers) {
+        // Consumers in an unlimited wait are released by wakeUpAll.
+        while (f.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            queue.wakeUpAll();
+    }
+    EXPECT_EQ(queue.size(), 0);
+    int wrong = 0;
+    for (auto& count : counts)
+        wrong += count.load() != 1;
+    EXPECT_EQ(wrong, 0) << "tasks not taken exactly once";
+}
+
+}  // namespace
