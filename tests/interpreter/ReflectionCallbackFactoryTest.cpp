@@ -19,7 +19,7 @@ using PlexaUnified::ReflectionCallbackFactory;
 
 class NamedCallback : public ReflectionCallback {
 public:
-    NamedCallback(std::string name, int maker) : name(std::move(name)), maker(maker) {}
+    NamedCallback(std::string askedFor, int madeBy) : name(std::move(askedFor)), maker(madeBy) {}
     std::string name;
     int maker;
 };
