@@ -93,7 +93,7 @@ TEST(Condition, SignalWakesExactlyOneOfTwoTimedWaiters) {
     plexa::Condition condition;
     plexa::Mutex mutex;
     Waiters waiters(condition, mutex);
-    waiters.start(2, 100);
+    waiters.start(2, 1000);  // long enough that the signal surely comes first
     ASSERT_TRUE(waiters.allWaiting(2));
     condition.signal();
     auto results = waiters.results();

@@ -1,4 +1,4 @@
-// ReflectionCallbackFactory: callback objects made by type name.
+// ReflectionCallbackFactory and Interpreter::createReflectionCallback: lookup by type name.
 #include "interpreter/ReflectionCallbackFactory.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +8,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "interpreter/Interpreter.h"
 #include "interpreter/ReflectionCallback.h"
 
 namespace {
 
+using PlexaUnified::Interpreter;
 using PlexaUnified::ReflectionCallback;
 using PlexaUnified::ReflectionCallbackFactory;
 
@@ -26,8 +28,13 @@ std::shared_ptr<NamedCallback> named(const std::shared_ptr<ReflectionCallback>& 
     return std::dynamic_pointer_cast<NamedCallback>(callback);
 }
 
+Interpreter anInterpreter() {
+    return Interpreter(std::make_shared<Interpreter::ReflectorMap>());
+}
+
 TEST(ReflectionCallbackFactory, UnregisteredNameGivesAnEmptyHandle) {
     EXPECT_EQ(ReflectionCallbackFactory::GetReflectionCallback("CallbackTest.Never"), nullptr);
+    EXPECT_EQ(anInterpreter().createReflectionCallback("CallbackTest.Never"), nullptr);
 }
 
 TEST(ReflectionCallbackFactory, LastRegistrationWinsAndLearnsTheNameAskedFor) {
@@ -46,6 +53,10 @@ TEST(ReflectionCallbackFactory, LastRegistrationWinsAndLearnsTheNameAskedFor) {
     EXPECT_EQ(direct->maker, 2);
     EXPECT_EQ(direct->name, "CallbackTest.Twice");
 
+    auto viaInterpreter = named(anInterpreter().createReflectionCallback("CallbackTest.Twice"));
+    ASSERT_NE(viaInterpreter, nullptr);
+    EXPECT_EQ(viaInterpreter->maker, 2);
+    EXPECT_NE(viaInterpreter, direct) << "each lookup calls the factory again";
     EXPECT_EQ(firstCalls, 0);
 }
 
@@ -69,7 +80,7 @@ TEST(ReflectionCallbackFactory, FactoryResultsAndFailuresPassThroughUnchanged) {
     EXPECT_EQ(ReflectionCallbackFactory::GetReflectionCallback("CallbackTest.Empty"), nullptr);
     EXPECT_THROW(ReflectionCallbackFactory::GetReflectionCallback("CallbackTest.Throws"),
                  std::logic_error);
-    EXPECT_THROW(ReflectionCallbackFactory::GetReflectionCallback("CallbackTest.Unset"),
+    EXPECT_THROW(anInterpreter().createReflectionCallback("CallbackTest.Unset"),
                  std::bad_function_call);
 }
 

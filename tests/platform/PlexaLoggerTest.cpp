@@ -127,6 +127,19 @@ TEST(PlexaLogger, ThrowingSinkNeitherEscapesNorStarvesOtherSinks) {
     EXPECT_EQ(capture.count("still recorded"), 1u);
 }
 
+TEST(PlexaLogger, NullArgumentsAreTolerated) {
+    plexatest::LogCapture capture;
+    EXPECT_NO_THROW(PlexaLog(nullptr, PLEXA_LOG_LEVEL_ERROR, "f", 1, "fn", "no logger"));
+    EXPECT_EQ(PlexaLog_isDebugEnabled(nullptr), 0);
+    PlexaLogger* logger = PlexaLogger_getLogger("logger-test-null");
+    EXPECT_NO_THROW(PlexaLog(logger, PLEXA_LOG_LEVEL_ERROR, nullptr, 0, nullptr, "no file"));
+    auto entries = capture.entries("logger-test-null");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].file, "");
+    EXPECT_EQ(entries[0].function, "");
+    EXPECT_EQ(capture.count("no logger"), 0u);
+}
+
 TEST(PlexaLogger, RemovedSinkIsNotCalledAgain) {
     PlexaLogger* logger = PlexaLogger_getLogger("logger-test-remove");
     std::atomic<int> calls{0};

@@ -1,0 +1,173 @@
+// Services dispatcher benchmark: queueing and pumping on one thread, several producers with one
+// pumping thread, and the blocking round trip, each beside boost::asio::io_context.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "framework/ServicesDispatcher.h"
+#include "plexalogger.h"
+
+#ifdef PLEXA_BENCH_HAVE_ASIO
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#endif
+
+namespace {
+
+constexpr int kBatch = 1000;
+constexpr int kProducers = 4;
+constexpr int kTasksPerProducer = 25'000;
+
+// Debug logging stays off: the enqueue path must not build texts.
+struct QuietLogs {
+    QuietLogs() {
+        plexalogger::setLevel("services-dispatcher", PLEXA_LOG_LEVEL_WARNING);
+        plexalogger::setConsoleOutput(false);
+    }
+};
+const QuietLogs quietLogs;
+
+// ---- One thread: enqueue a batch, then pump it -------------------------------------------
+
+void BM_Dispatcher_EnqueuePumpAll(benchmark::State& state) {
+    PlexaUnified::ServicesDispatcher dispatcher;
+    long long counter = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i)
+            dispatcher.enqueue([&counter] { ++counter; }, "bench");
+        dispatcher.pumpAll();
+    }
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_Dispatcher_EnqueuePumpAll);
+
+// ---- Four producers, one pumping thread --------------------------------------------------
+
+void BM_Dispatcher_FourProducers(benchmark::State& state) {
+    PlexaUnified::ServicesDispatcher dispatcher;
+    constexpr long long kTotal = static_cast<long long>(kProducers) * kTasksPerProducer;
+    for (auto _ : state) {
+        std::atomic<long long> ran{0};
+        std::thread pumper([&] {
+            dispatcher.resetDispatcherThread();
+            while (ran.load(std::memory_order_relaxed) < kTotal) {
+                dispatcher.waitForDispatcherTask(10);
+                dispatcher.pumpAll();
+            }
+        });
+        std::vector<std::thread> producers;
+        for (int p = 0; p < kProducers; ++p) {
+            producers.emplace_back([&] {
+                for (int i = 0; i < kTasksPerProducer; ++i) {
+                    dispatcher.enqueue([&ran] { ran.fetch_add(1, std::memory_order_relaxed); },
+                                       "bench");
+                }
+            });
+        }
+        for (auto& t : producers)
+            t.join();
+        pumper.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_Dispatcher_FourProducers)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- Blocking round trip from a second thread --------------------------------------------
+
+void BM_Dispatcher_EnqueueBlockRoundTrip(benchmark::State& state) {
+    PlexaUnified::ServicesDispatcher dispatcher;
+    std::atomic<bool> stop{false};
+    std::promise<void> adopted;
+    std::thread pumper([&] {
+        dispatcher.resetDispatcherThread();
+        adopted.set_value();
+        while (!stop.load()) {
+            dispatcher.waitForDispatcherTask();
+            dispatcher.pumpAll();
+        }
+    });
+    adopted.get_future().wait();
+    long long counter = 0;
+    for (auto _ : state)
+        dispatcher.enqueueBlock([&counter] { ++counter; }, "bench");
+    stop = true;
+    dispatcher.enqueue([] {}, "stop");
+    pumper.join();
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Dispatcher_EnqueueBlockRoundTrip)->UseRealTime();
+
+#ifdef PLEXA_BENCH_HAVE_ASIO
+
+void BM_Asio_PostRun(benchmark::State& state) {
+    boost::asio::io_context io(1);
+    long long counter = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i)
+            boost::asio::post(io, [&counter] { ++counter; });
+        io.run();
+        io.restart();
+    }
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_Asio_PostRun);
+
+void BM_Asio_FourProducers(benchmark::State& state) {
+    constexpr long long kTotal = static_cast<long long>(kProducers) * kTasksPerProducer;
+    for (auto _ : state) {
+        boost::asio::io_context io;
+        auto guard = boost::asio::make_work_guard(io);
+        std::atomic<long long> ran{0};
+        std::thread runner([&] { io.run(); });
+        std::vector<std::thread> producers;
+        for (int p = 0; p < kProducers; ++p) {
+            producers.emplace_back([&] {
+                for (int i = 0; i < kTasksPerProducer; ++i) {
+                    boost::asio::post(io, [&ran] { ran.fetch_add(1, std::memory_order_relaxed); });
+                }
+            });
+        }
+        for (auto& t : producers)
+            t.join();
+        guard.reset();  // run() returns once every posted handler has run
+        runner.join();
+        if (ran.load() != kTotal)
+            state.SkipWithError("asio lost handlers");
+    }
+    state.SetItemsProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_Asio_FourProducers)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Asio_PostPromiseRoundTrip(benchmark::State& state) {
+    boost::asio::io_context io(1);
+    auto guard = boost::asio::make_work_guard(io);
+    std::thread runner([&] { io.run(); });
+    long long counter = 0;
+    for (auto _ : state) {
+        std::promise<void> done;
+        std::future<void> future = done.get_future();
+        boost::asio::post(io, [&counter, &done] {
+            ++counter;
+            done.set_value();
+        });
+        future.wait();
+    }
+    guard.reset();
+    runner.join();
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Asio_PostPromiseRoundTrip)->UseRealTime();
+
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,174 @@
+// Benchmarks of reflected calls (beside a direct virtual call and RTTR's invoke by name) and of
+// parsing parameters from text.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reflection/ActualParameter.h"
+#include "reflection/Method.h"
+#include "reflection/Methods.h"
+#include "reflection/ParametersCollection.h"
+#include "reflection/Reflector.h"
+#include "reflection/ToFormalParameterConversions.h"
+#include "reflection/TypedReturnValue.h"
+
+#if PLEXA_BENCH_WITH_RTTR
+#include <rttr/registration>
+#include <rttr/type>
+#endif
+
+namespace {
+
+using namespace PlexaUnified;
+
+// The reflected object: a small calculator with a few methods, so lookups search a real table.
+class Calculator {
+public:
+    virtual ~Calculator() = default;
+    virtual int add(int a, int b) { return a + b; }
+    virtual int subtract(int a, int b) { return a - b; }
+    virtual int multiply(int a, int b) { return a * b; }
+    virtual int negate(int a) { return -a; }
+    virtual int zero() { return 0; }
+    virtual int absolute(int a) { return a < 0 ? -a : a; }
+    virtual int maximum(int a, int b) { return a < b ? b : a; }
+    virtual int minimum(int a, int b) { return a < b ? a : b; }
+};
+
+using Binary = int (Calculator::*)(int, int);
+
+// A method taking two ints: the shape plug-ins write by hand.
+class BinaryMethod : public Method {
+public:
+    BinaryMethod(std::shared_ptr<Calculator> target, const std::string& name, Binary fn)
+        : Method("int", "int a, int b", name), target_(std::move(target)), fn_(fn) {}
+
+    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
+        return parameters && parameters->size() == 2 &&
+               dynamic_cast<ActualParameter<int>*>(parameters->at(0).get()) != nullptr &&
+               dynamic_cast<ActualParameter<int>*>(parameters->at(1).get()) != nullptr;
+    }
+
+    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
+        const int a =
+            static_cast<ActualParameter<int>*>(parameters->at(0).get())->getParameterValue();
+        const int b =
+            static_cast<ActualParameter<int>*>(parameters->at(1).get())->getParameterValue();
+        return std::make_shared<TypedReturnValue<int>>("int", ((*target_).*fn_)(a, b));
+    }
+
+private:
+    std::shared_ptr<Calculator> target_;
+    Binary fn_;
+};
+
+class CalculatorReflector : public Reflector {
+public:
+    explicit CalculatorReflector(std::shared_ptr<Calculator> target) {
+        Methods()->addMethod(std::make_shared<BinaryMethod>(target, "add", &Calculator::add));
+        Methods()->addMethod(
+            std::make_shared<BinaryMethod>(target, "subtract", &Calculator::subtract));
+        Methods()->addMethod(
+            std::make_shared<BinaryMethod>(target, "multiply", &Calculator::multiply));
+        Methods()->addMethod(
+            std::make_shared<BinaryMethod>(target, "maximum", &Calculator::maximum));
+        Methods()->addMethod(
+            std::make_shared<BinaryMethod>(target, "minimum", &Calculator::minimum));
+    }
+    std::shared_ptr<FormalParameter> toFormalParameter() override { return {}; }
+};
+
+void BM_ReflectedCall(benchmark::State& state) {
+    auto calculator = std::make_shared<Calculator>();
+    CalculatorReflector reflector(calculator);
+    std::shared_ptr<PlexaUnified::Methods> methods = reflector.Methods();
+    auto parameters = std::make_shared<ParametersCollection>();
+    parameters->push_back(std::make_shared<ActualParameter<int>>("int", "a", 20));
+    parameters->push_back(std::make_shared<ActualParameter<int>>("int", "b", 22));
+    const std::string name = "add";
+    for (auto _ : state) {
+        std::shared_ptr<Method> method = methods->getMethod(name, parameters);
+        std::shared_ptr<ReturnValue> result = method->invoke(parameters);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_ReflectedCall);
+
+void BM_DirectVirtualCall(benchmark::State& state) {
+    auto calculator = std::make_shared<Calculator>();
+    Calculator* target = calculator.get();
+    int a = 20;
+    int b = 22;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(target);
+        int result = target->add(a, b);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_DirectVirtualCall);
+
+#if PLEXA_BENCH_WITH_RTTR
+// The peer's by-name call with overload resolution on the arguments, as the reflected call does.
+void BM_RttrInvokeByName(benchmark::State& state) {
+    Calculator calculator;
+    const rttr::type type = rttr::type::get<Calculator>();
+    int a = 20;
+    int b = 22;
+    for (auto _ : state) {
+        rttr::variant result = type.invoke("add", calculator, {a, b});
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_RttrInvokeByName);
+
+// The peer's by-name method lookup followed by invoke.
+void BM_RttrGetMethodThenInvoke(benchmark::State& state) {
+    Calculator calculator;
+    const rttr::type type = rttr::type::get<Calculator>();
+    int a = 20;
+    int b = 22;
+    for (auto _ : state) {
+        rttr::variant result = type.get_method("add").invoke(calculator, a, b);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_RttrGetMethodThenInvoke);
+#endif
+
+void BM_ParseInt(benchmark::State& state) {
+    for (auto _ : state) {
+        auto parameter =
+            ReflectionTypeConversion::ToFormalParameterConversions::GetFormalParameterFromStrings(
+                "int", "p", "42", nullptr, nullptr);
+        benchmark::DoNotOptimize(parameter);
+    }
+}
+BENCHMARK(BM_ParseInt);
+
+void BM_ParseListOfTenInts(benchmark::State& state) {
+    const std::string value = "1;2;3;4;5;6;7;8;9;10";
+    for (auto _ : state) {
+        auto parameter =
+            ReflectionTypeConversion::ToFormalParameterConversions::GetFormalParameterFromStrings(
+                "list(int)", "p", value, nullptr, nullptr);
+        benchmark::DoNotOptimize(parameter);
+    }
+}
+BENCHMARK(BM_ParseListOfTenInts);
+
+}  // namespace
+
+#if PLEXA_BENCH_WITH_RTTR
+RTTR_REGISTRATION {
+    rttr::registration::class_<Calculator>("Calculator")
+        .method("add", &Calculator::add)
+        .method("subtract", &Calculator::subtract)
+        .method("multiply", &Calculator::multiply)
+        .method("maximum", &Calculator::maximum)
+        .method("minimum", &Calculator::minimum);
+}
+#endif
+
+BENCHMARK_MAIN();

@@ -1,0 +1,221 @@
+// The thread body of plexa::ThreadPool: taking, running and ending.
+#include "common/processing/PoolWorker.h"
+
+#include <atomic>
+#include <cerrno>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "common/processing/ThreadPool.h"
+#include "foundation/Logging.h"
+#include "foundation/ScopedLock.h"
+#include "foundation/ThreadName.h"
+
+namespace plexa {
+
+namespace {
+
+constexpr const char* kFile = "src/common/processing/PoolWorker";
+
+// Pool threads report through the background dispatcher's logger.
+PlexaLogger* logger() {
+    static PlexaLogger* const handle = PlexaLogger_getLogger("TaskDispatcher");
+    return handle;
+}
+
+std::atomic<unsigned>& failingStarts() {
+    static std::atomic<unsigned> count{0};
+    return count;
+}
+
+// Takes one injected start failure, if any is left.
+bool consumeInjectedFailure() {
+    unsigned left = failingStarts().load(std::memory_order_relaxed);
+    while (left > 0) {
+        if (failingStarts().compare_exchange_weak(left, left - 1, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ThreadPool::failThreadStartsForTesting(unsigned count) {
+    failingStarts().store(count, std::memory_order_relaxed);
+}
+
+PoolWorker::PoolWorker(ThreadPool* pool, const std::string& name, std::shared_ptr<TaskList> normal,
+                       std::shared_ptr<TaskList> urgent, std::shared_ptr<Mutex> queueLock,
+                       unsigned idleTimeoutMs)
+    : pool_(pool),
+      name_(name),
+      normal_(std::move(normal)),
+      urgent_(std::move(urgent)),
+      queueLock_(std::move(queueLock)),
+      idleTimeoutMs_(idleTimeoutMs) {}
+
+PoolWorker::~PoolWorker() = default;
+
+bool PoolWorker::startThread(const std::shared_ptr<PoolWorker>& self, std::string& error) {
+    try {
+        if (consumeInjectedFailure())
+            throw std::system_error(EAGAIN, std::generic_category(), "thread start refused");
+        std::thread([self] { self->run(); }).detach();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "unknown failure";
+    }
+    return false;
+}
+
+void PoolWorker::logStartFailure(const std::string& error) const {
+    PLEXA_LOG_ERROR(logger(), kFile, "plexa::PoolWorker::startThread",
+                    "Could not start a thread for pool " << name_ << ": " << error);
+}
+
+void PoolWorker::queue(const std::shared_ptr<PoolWorker>& self, std::shared_ptr<Task> task,
+                       bool urgent) {
+    PoolWorker& worker = *self;
+    {
+        ScopedLock lock(*worker.queueLock_);
+        (urgent ? worker.urgent_ : worker.normal_)->push_back(std::move(task));
+    }
+
+    bool allBusy = false;
+    bool startFailed = false;
+    std::string error;
+    {
+        ScopedLock lock(worker.workerLock_);
+        allBusy = worker.busyCount_ >= worker.threadCount_;
+        if (allBusy) {
+            // No signal here: a busy thread takes the task when it is done with its own.
+            ThreadPool* pool = worker.pool_.load(std::memory_order_relaxed);
+            if (pool != nullptr && worker.threadCount_ < pool->maxThreads_) {
+                if (startThread(self, error))
+                    ++worker.threadCount_;
+                else
+                    startFailed = true;
+            }
+        }
+    }
+    if (startFailed)
+        worker.logStartFailure(error);
+    if (!allBusy)
+        worker.wakeUp_.signal();
+}
+
+void PoolWorker::logTaskFailure(const std::string& taskName, const std::exception* error) noexcept {
+    try {
+        // Copied here, in this frame, so that the only touch of the shared exception object is
+        // one the thread sanitizer can attribute to this function.
+        if (error != nullptr) {
+            const std::string what = error->what();
+            PLEXA_LOG_ERROR(logger(), kFile, "plexa::PoolWorker::run",
+                            "Task " << taskName << " failed with an exception: " << what);
+        } else {
+            PLEXA_LOG_ERROR(logger(), kFile, "plexa::PoolWorker::run",
+                            "Task " << taskName << " failed with an unknown exception");
+        }
+    } catch (...) {
+        // Logging itself failed (out of memory); the thread must go on regardless.
+    }
+}
+
+void PoolWorker::runTask(std::shared_ptr<Task> task) noexcept {
+    {
+        ScopedLock lock(workerLock_);
+        ++busyCount_;
+    }
+    std::string taskName;
+    try {
+        taskName = task->getName();
+        setThreadName(taskName);
+        task->execute();
+    } catch (const std::exception& e) {
+        logTaskFailure(taskName, &e);
+    } catch (...) {
+        logTaskFailure(taskName, nullptr);
+    }
+    task.reset();  // The task's destructor runs here, with no lock held.
+    {
+        ScopedLock lock(workerLock_);
+        --busyCount_;
+    }
+}
+
+bool PoolWorker::reclaimPlaceForQueuedWork() {
+    bool work = false;
+    {
+        ScopedLock lock(*queueLock_);
+        work = !listsEmpty();
+    }
+    if (!work)
+        return false;
+    ScopedLock lock(workerLock_);
+    ThreadPool* pool = pool_.load(std::memory_order_relaxed);
+    if (pool == nullptr || threadCount_ >= pool->maxThreads_)
+        return false;
+    ++threadCount_;
+    return true;
+}
+
+void PoolWorker::run() {
+    setThreadName(name_);
+    bool timedOut = false;
+    for (;;) {
+        bool leaving = false;
+        {
+            ScopedLock lock(workerLock_);
+            ThreadPool* pool = pool_.load(std::memory_order_relaxed);
+            if (pool == nullptr) {
+                --threadCount_;
+                return;  // The last handle of the worker, if this was it, deletes it.
+            }
+            if (timedOut && threadCount_ > pool->minThreads_) {
+                --threadCount_;
+                leaving = true;
+            }
+        }
+        // A task queued just before the place was given up may have found this thread
+        // counted as idle and signalled nobody; look once more so that it is not stranded.
+        if (leaving && !reclaimPlaceForQueuedWork())
+            return;
+
+        queueLock_->lock();
+        timedOut = false;
+        while (poolAlive() && listsEmpty()) {
+            if (wakeUp_.wait(*queueLock_, idleTimeoutMs_) != 0) {
+                timedOut = true;
+                break;
+            }
+        }
+        // Work that arrived together with the time-out is run, not left behind.
+        if (timedOut && !listsEmpty())
+            timedOut = false;
+        if (!timedOut) {
+            while (poolAlive()) {
+                std::shared_ptr<Task> task;
+                if (!urgent_->empty()) {
+                    task = std::move(urgent_->front());
+                    urgent_->pop_front();
+                } else if (!normal_->empty()) {
+                    task = std::move(normal_->front());
+                    normal_->pop_front();
+                } else {
+                    break;
+                }
+                queueLock_->unlock();
+                runTask(std::move(task));
+                queueLock_->lock();
+            }
+        }
+        queueLock_->unlock();
+        setThreadName(name_);
+    }
+}
+
+}  // namespace plexa

@@ -1,0 +1,98 @@
+// The state and thread body shared by all threads of one plexa::ThreadPool.
+//
+// Every pool thread runs run() on the pool's one PoolWorker and holds a shared handle of it,
+// as does the pool; the worker is deleted by whichever lets go last, so a thread that outlives
+// its pool still finds the worker, the task lists and the queue lock valid. The pool pointer is
+// the only link back to the pool: it is cleared, under the worker lock, when the pool is
+// destroyed, which tells the threads to end, and it is followed only under that lock.
+//
+// Locks: the queue lock (shared with the pool) guards both task lists; the worker lock guards
+// the pool pointer and the thread and busy counts. The two are never held at the same time,
+// and tasks run with neither held.
+//
+// Thread-safe. Only plexa::ThreadPool creates workers and starts their threads.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "foundation/Condition.h"
+#include "foundation/Export.h"
+#include "foundation/Mutex.h"
+#include "foundation/Runnable.h"
+#include "foundation/Task.h"
+
+namespace plexa {
+
+class ThreadPool;
+
+class PLEXA_EXPORT PoolWorker : public Runnable {
+public:
+    using TaskList = std::deque<std::shared_ptr<Task>>;
+
+    // A worker for `pool` with no threads yet. `idleTimeoutMs` bounds each idle wait
+    // (0xFFFFFFFF: no limit); `name` names the threads while they are idle.
+    PoolWorker(ThreadPool* pool, const std::string& name, std::shared_ptr<TaskList> normal,
+               std::shared_ptr<TaskList> urgent, std::shared_ptr<Mutex> queueLock,
+               unsigned idleTimeoutMs);
+    ~PoolWorker() override;
+
+    PoolWorker(const PoolWorker&) = delete;
+    PoolWorker& operator=(const PoolWorker&) = delete;
+
+    // The body of every pool thread: takes urgent tasks, then normal ones, and runs them
+    // until the pool is destroyed, or until the thread is above the pool's minimum and found
+    // no work for the idle time-out. Never throws: a task's exception is logged at error
+    // level with the task's name and the thread goes on.
+    void run() override;
+
+private:
+    friend class ThreadPool;
+
+    // Appends `task` to one list, then wakes an idle thread or, when every thread is busy,
+    // starts one more if the pool is alive and below its maximum. Touches only the worker
+    // and what it shares, never the pool object itself outside the worker lock.
+    static void queue(const std::shared_ptr<PoolWorker>& self, std::shared_ptr<Task> task,
+                      bool urgent);
+
+    // Starts one detached thread running self->run(). Call with the worker lock held; does
+    // not count the thread. On failure returns false and sets `error`.
+    static bool startThread(const std::shared_ptr<PoolWorker>& self, std::string& error);
+
+    // Logs a failed thread start (call with no lock held).
+    void logStartFailure(const std::string& error) const;
+
+    // Runs one task with the busy count raised; catches and logs what it throws.
+    void runTask(std::shared_ptr<Task> task) noexcept;
+
+    // Logs a task's exception (`error` null: not a std::exception). Out of line on purpose:
+    // the exception object of a blocking task is shared with its enqueuer, which may destroy
+    // it concurrently once released; the reference counting that makes this safe is invisible
+    // to the thread sanitizer (see tests/tsan.supp).
+    [[gnu::noinline]] static void logTaskFailure(const std::string& taskName,
+                                                 const std::exception* error) noexcept;
+
+    // Called by a thread that has just given up its place after an idle time-out: when work
+    // arrived meanwhile and the pool is alive and below its maximum, takes the place back and
+    // returns true.
+    bool reclaimPlaceForQueuedWork();
+
+    bool listsEmpty() const { return normal_->empty() && urgent_->empty(); }
+    bool poolAlive() const { return pool_.load(std::memory_order_acquire) != nullptr; }
+
+    std::atomic<ThreadPool*> pool_;
+    std::string name_;
+    std::shared_ptr<TaskList> normal_;
+    std::shared_ptr<TaskList> urgent_;
+    std::shared_ptr<Mutex> queueLock_;
+    Condition wakeUp_;
+    unsigned idleTimeoutMs_;
+    Mutex workerLock_;
+    unsigned threadCount_ = 0;
+    unsigned busyCount_ = 0;
+};
+
+}  // namespace plexa

@@ -1,0 +1,332 @@
+// Interpreter: request execution, GUID lookup, property subscriptions and callback creation.
+#include "interpreter/Interpreter.h"
+
+#include <functional>
+#include <utility>
+
+#include "TovikCoreUtils/StringUtils.h"
+#include "framework/PropertyNotifierConnection.h"
+#include "framework/UnifiedBusinessObject.h"
+#include "framework/UnifiedService.h"
+#include "interpreter/ReflectionCallback.h"
+#include "interpreter/ReflectionCallbackFactory.h"
+#include "interpreter/Request.h"
+#include "interpreter/Subscription.h"
+#include "reflection/ActualParameter.h"
+#include "reflection/FormalParameter.h"
+#include "reflection/ListProperty.h"
+#include "reflection/Method.h"
+#include "reflection/Methods.h"
+#include "reflection/MutableListProperty.h"
+#include "reflection/NonListProperty.h"
+#include "reflection/ParametersCollection.h"
+#include "reflection/Properties.h"
+#include "reflection/Property.h"
+#include "reflection/Reflector.h"
+#include "reflection/ReflectorFactory.h"
+#include "reflection/ReturnValue.h"
+
+namespace PlexaUnified {
+
+namespace {
+
+using ReturnValueResult = Interpreter::ReturnValueResult;
+using SubscriptionResult = Interpreter::SubscriptionResult;
+using ObjectResult = InterpreterResult<std::shared_ptr<UnifiedBusinessObject>>;
+
+std::shared_ptr<ReturnValueResult> valueFailure(const std::string& message) {
+    return std::make_shared<ReturnValueResult>(std::shared_ptr<ReturnValue>(), message);
+}
+
+std::shared_ptr<SubscriptionResult> subscriptionFailure(const std::string& message) {
+    return std::make_shared<SubscriptionResult>(std::weak_ptr<PropertyNotifierConnection>(),
+                                                message);
+}
+
+std::shared_ptr<ObjectResult> objectFailure(const std::string& message) {
+    return std::make_shared<ObjectResult>(std::shared_ptr<UnifiedBusinessObject>(), message);
+}
+
+std::string noServiceMessage(const std::string& service) {
+    return "No Service called \"" + service + "\" was found.";
+}
+
+std::string noReflectorMessage(const std::string& step) {
+    return "Cannot execute method or property \"" + step +
+           "\", because the ReturnValue of the previous Method or Property has no Reflector (is "
+           "not an UnifiedBusinessObject).";
+}
+
+// The quotation mark after the step name is missing on purpose: hosts match this text.
+std::string noValueMessage(const std::string& step) {
+    return "Method or Property \"" + step +
+           "\n cannot be called, because the method that executed previously failed to return a "
+           "valid ReturnValue.";
+}
+
+// The name under which a step's property is looked up: without a leading "get" or "set" (in any
+// letter case), otherwise the step itself.
+std::string propertyNameOfStep(const std::string& step) {
+    const std::string prefix = step.substr(0, 3);
+    if (TovikCoreUtils::caseInsensitiveStringEquals(prefix, "get") ||
+        TovikCoreUtils::caseInsensitiveStringEquals(prefix, "set")) {
+        return step.substr(3);
+    }
+    return step;
+}
+
+}  // namespace
+
+Interpreter::Interpreter(std::shared_ptr<ServiceMap> services)
+    : reflectors_(std::make_shared<ReflectorMap>()) {
+    if (!services) {
+        return;
+    }
+    for (const auto& [name, service] : *services) {
+        std::shared_ptr<Reflector> reflector;
+        if (service) {
+            reflector = ReflectorFactory::GetReflector(service);
+        }
+        (*reflectors_)[name] = std::move(reflector);
+    }
+}
+
+Interpreter::Interpreter(std::shared_ptr<ReflectorMap> reflectors)
+    : reflectors_(reflectors ? std::move(reflectors) : std::make_shared<ReflectorMap>()) {}
+
+Interpreter::Interpreter(Interpreter&& other) noexcept
+    : reflectors_(std::move(other.reflectors_)),
+      unifiedBusinessObjects_(std::move(other.unifiedBusinessObjects_)) {}
+
+Interpreter& Interpreter::operator=(Interpreter&& other) noexcept {
+    if (this != &other) {
+        reflectors_ = std::move(other.reflectors_);
+        unifiedBusinessObjects_ = std::move(other.unifiedBusinessObjects_);
+    }
+    return *this;
+}
+
+std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::execute(
+    std::shared_ptr<Request> request) {
+    const std::string first = request->getNextMethod();
+    std::shared_ptr<Reflector> reflector;
+    if (first == "UnifiedBusinessObject") {
+        auto lookup =
+            findUnifiedBusinessObjectByGuid(request->getParameterCollectionByMethod(first));
+        if (!lookup->isSuccess()) {
+            return valueFailure(lookup->getErrorMessage());
+        }
+        reflector = findScriptableRefectorByUnifiedBusinessObject(lookup->getResult());
+        if (!reflector) {
+            return valueFailure("No Reflector for given UnifiedBusinessObject was found.");
+        }
+    } else {
+        reflector = findScriptableRefectorForServiceName(first);
+        if (!reflector) {
+            return valueFailure(noServiceMessage(first));
+        }
+    }
+
+    std::string step = request->getNextMethod();
+    for (;;) {
+        auto result = executeMethod(std::move(reflector), step,
+                                    request->getParameterCollectionByMethod(step));
+        if (!result->isSuccess()) {
+            return result;
+        }
+        std::string next = request->getNextMethod();
+        if (next.empty()) {
+            return result;
+        }
+        step = std::move(next);
+        const std::shared_ptr<ReturnValue> value = result->getResult();
+        if (!value) {
+            return valueFailure(noValueMessage(step));
+        }
+        reflector = value->getReflector();
+    }
+}
+
+std::vector<std::string> Interpreter::getSupportedServiceNames() {
+    std::vector<std::string> names;
+    if (!reflectors_) {
+        return names;
+    }
+    names.reserve(reflectors_->size());
+    for (const auto& entry : *reflectors_) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
+void Interpreter::setUnifiedBusinessObjectMap(std::shared_ptr<UnifiedBusinessObjectMap> objects) {
+    unifiedBusinessObjects_ = std::move(objects);
+}
+
+std::shared_ptr<Interpreter::SubscriptionResult> Interpreter::subscribe(
+    std::shared_ptr<Subscription> subscription) {
+    const std::string service = subscription->getNextMethod();
+    std::shared_ptr<Reflector> reflector = findScriptableRefectorForServiceName(service);
+    if (!reflector) {
+        return subscriptionFailure(noServiceMessage(service));
+    }
+
+    const std::string lastMethod = subscription->getLastMethod();
+    std::string step = subscription->getNextMethod();
+    for (;;) {
+        if (step == lastMethod) {
+            if (!reflector) {
+                return subscriptionFailure(noReflectorMessage(step));
+            }
+            std::shared_ptr<Property> property =
+                reflector->Properties()->getProperty(propertyNameOfStep(step));
+            if (!property) {
+                return subscriptionFailure("Cannot subscribe Property \"" + step +
+                                           "\" because this property could not be found by "
+                                           "Reflection.");
+            }
+            return subscribeToPropertyUsingCorrectCallback(std::move(subscription),
+                                                           std::move(property));
+        }
+
+        auto result = executeMethod(std::move(reflector), step,
+                                    subscription->getParameterCollectionByMethod(step));
+        if (!result->isSuccess()) {
+            return subscriptionFailure(result->getErrorMessage());
+        }
+        const std::shared_ptr<ReturnValue> value = result->getResult();
+        if (!value) {
+            return subscriptionFailure(noValueMessage(step));
+        }
+        reflector = value->getReflector();
+        step = subscription->getNextMethod();
+    }
+}
+
+std::shared_ptr<ReflectionCallback> Interpreter::createReflectionCallback(std::string name) {
+    return ReflectionCallbackFactory::GetReflectionCallback(std::move(name));
+}
+
+std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::executeMethod(
+    std::shared_ptr<Reflector> reflector, std::string methodName,
+    std::shared_ptr<ParametersCollection> parameters) {
+    if (methodName.empty()) {
+        return valueFailure("Method or Property is empty.");
+    }
+    if (!reflector) {
+        return valueFailure(noReflectorMessage(methodName));
+    }
+
+    std::shared_ptr<Property> property =
+        reflector->Properties()->getProperty(propertyNameOfStep(methodName));
+    if (property) {
+        if (!parameters || parameters->size() == 0) {
+            return std::make_shared<ReturnValueResult>(property->getValue());
+        }
+        if (property->acceptsSetParameters(parameters)) {
+            return std::make_shared<ReturnValueResult>(property->setValue(parameters));
+        }
+        return valueFailure("The parameters entered for Property \"" + methodName +
+                            "\" are not valid.  Only one parameter can be accepted to set the "
+                            "Property and the type must be \"" +
+                            property->getType() + "\".");
+    }
+
+    std::shared_ptr<Method> method = reflector->Methods()->getMethod(methodName, parameters);
+    if (method) {
+        return std::make_shared<ReturnValueResult>(method->invoke(parameters));
+    }
+    if (reflector->Methods()->getMethod(methodName)) {
+        return valueFailure("The parameters entered for Method \"" + methodName +
+                            "\" are not valid.  Either the type of one ore more parameters "
+                            "entered are not correct, or the number of parameters entered is not "
+                            "correct.");
+    }
+    return valueFailure("No Method or Property named \"" + methodName + "\" was found.");
+}
+
+std::shared_ptr<Reflector> Interpreter::findScriptableRefectorForServiceName(
+    std::string serviceName) {
+    if (!reflectors_) {
+        return nullptr;
+    }
+    auto found = reflectors_->find(serviceName);
+    if (found == reflectors_->end()) {
+        return nullptr;
+    }
+    return found->second;
+}
+
+std::shared_ptr<Reflector> Interpreter::findScriptableRefectorByUnifiedBusinessObject(
+    std::shared_ptr<UnifiedBusinessObject> object) {
+    if (!object) {
+        return nullptr;
+    }
+    return ReflectorFactory::GetReflector(std::move(object));
+}
+
+std::shared_ptr<InterpreterResult<std::shared_ptr<UnifiedBusinessObject>>>
+Interpreter::findUnifiedBusinessObjectByGuid(std::shared_ptr<ParametersCollection> parameters) {
+    if (!parameters) {
+        return objectFailure("No parameters found for method 'UnifiedBusinessObject'");
+    }
+    if (parameters->size() != 1) {
+        return objectFailure(
+            "Insufficient number of parameters found for method 'UnifiedBusinessObject' passed");
+    }
+    const std::shared_ptr<FormalParameter> parameter = parameters->at(0);
+    const auto* guidParameter = dynamic_cast<ActualParameter<std::string>*>(parameter.get());
+    if (guidParameter == nullptr) {
+        return objectFailure("No GUID parameter found for UnifiedBusinessObject");
+    }
+    const std::string guid = guidParameter->getParameterValue();
+    if (!unifiedBusinessObjects_) {
+        return objectFailure("Map of UnifiedBusinessObjects is not initialized");
+    }
+    auto found = unifiedBusinessObjects_->find(guid);
+    if (found == unifiedBusinessObjects_->end()) {
+        return objectFailure("No UnifiedBusinessObject found for GUID:" + guid);
+    }
+    return std::make_shared<ObjectResult>(found->second);
+}
+
+std::shared_ptr<Interpreter::SubscriptionResult>
+Interpreter::subscribeToPropertyUsingCorrectCallback(std::shared_ptr<Subscription> subscription,
+                                                     std::shared_ptr<Property> property) {
+    if (!property) {
+        return subscriptionFailure(
+            "Cannot attempt to subscribe to a Shared Pointer to a Null Property.");
+    }
+
+    Subscription::ValueGetter getter = [property]() { return property->getValue(); };
+    const std::string identifier = subscription->getFriendlyIdentifier();
+
+    if (auto* nonList = dynamic_cast<NonListProperty*>(property.get())) {
+        auto callback = subscription->getNonListPropertyCallback();
+        std::function<void()> onChange = [callback, identifier, getter]() {
+            callback(identifier, getter);
+        };
+        return std::make_shared<SubscriptionResult>(nonList->subscribe(std::move(onChange)));
+    }
+    if (auto* mutableList = dynamic_cast<MutableListProperty*>(property.get())) {
+        auto callback = subscription->getMutableObjectListPropertyCallback();
+        std::function<void(bool, int, int, int)> onChange =
+            [callback, identifier, getter](bool changed, int first, int second, int third) {
+                callback(identifier, getter, changed, first, second, third);
+            };
+        return std::make_shared<SubscriptionResult>(mutableList->subscribe(std::move(onChange)));
+    }
+    if (auto* list = dynamic_cast<ListProperty*>(property.get())) {
+        auto callback = subscription->getBasicListPropertyCallback();
+        std::function<void(bool, int, int)> onChange = [callback, identifier, getter](
+                                                           bool changed, int first, int second) {
+            callback(identifier, getter, changed, first, second);
+        };
+        return std::make_shared<SubscriptionResult>(list->subscribe(std::move(onChange)));
+    }
+    return subscriptionFailure(
+        "The type of Property that we attempted to subscribe to is not a NonListProperty or "
+        "ListProperty so subscription is not possible.");
+}
+
+}  // namespace PlexaUnified

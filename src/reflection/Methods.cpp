@@ -1,0 +1,55 @@
+// The method table of a reflector.
+#include "reflection/Methods.h"
+
+#include <utility>
+
+#include "reflection/Method.h"
+#include "reflection/ParametersCollection.h"
+
+namespace PlexaUnified {
+
+Methods::Methods()
+    : methods_(std::make_shared<std::multimap<std::string, std::shared_ptr<Method>>>()) {}
+
+void Methods::addMethod(std::shared_ptr<Method> method) {
+    std::string name = method->getMethodName();
+    // A multimap inserts after every existing entry with an equal key: overloads keep their order.
+    methods_->emplace(std::move(name), std::move(method));
+}
+
+std::shared_ptr<Method> Methods::getMethod(const std::string& name) const {
+    // The first entry of an equal range is the earliest added overload.
+    auto it = methods_->lower_bound(name);
+    if (it == methods_->end() || it->first != name) {
+        return {};
+    }
+    return it->second;
+}
+
+std::shared_ptr<Method> Methods::getMethod(const std::string& name,
+                                           std::shared_ptr<ParametersCollection> parameters) const {
+    // Walk the overloads from the first of the name on; an equality test ends the walk, which is
+    // cheaper than searching for the end of the range first.
+    for (auto it = methods_->lower_bound(name); it != methods_->end() && it->first == name; ++it) {
+        const std::shared_ptr<Method>& method = it->second;
+        if (method->methodName_ == name && method->acceptsParameters(parameters)) {
+            return method;
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> Methods::getMethodNames() const {
+    std::vector<std::string> names;
+    names.reserve(methods_->size());
+    for (const auto& entry : *methods_) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
+int Methods::size() const {
+    return static_cast<int>(methods_->size());
+}
+
+}  // namespace PlexaUnified

@@ -1,0 +1,91 @@
+// The return value carrying one scalar value.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "foundation/Export.h"
+#include "foundation/SecureString.h"
+#include "reflection/Long.h"
+#include "reflection/NonListReturnValue.h"
+
+namespace PlexaUnified {
+
+// A non-list `ReturnValue` holding a value of type `T`.
+//
+// The framework compiles and exports the instances for the ten scalar value types (`char`,
+// `int`, `unsigned int`, `Long` (the type name "long"), `float`, `bool`, `long long`,
+// `std::string`, `std::wstring`, `plexa::SecureString`), so a value made in a plug-in is
+// recognised by the framework's dynamic type tests and the reverse. It has no text of its own
+// (`getString()` is empty) and carries no object: its text form is made from its dynamic type and
+// value by `GetReturnValueAsString`.
+//
+//   return std::make_shared<TypedReturnValue<int>>("int", 42);
+//
+// Thread-safety: immutable after construction; may be read from any thread.
+template <typename T>
+class PLEXA_EXPORT TypedReturnValue : public NonListReturnValue {
+public:
+    // Stores the type text and the value.
+    TypedReturnValue(std::string returnType, T value);
+    TypedReturnValue(const TypedReturnValue&) = default;
+    TypedReturnValue& operator=(const TypedReturnValue&) = default;
+    TypedReturnValue(TypedReturnValue&&) = default;
+    TypedReturnValue& operator=(TypedReturnValue&&) = default;
+    ~TypedReturnValue() override;
+
+    // The type text given at construction.
+    std::string getReturnType() override;
+    // The empty text.
+    std::string getString() override;
+    // An empty handle.
+    std::shared_ptr<Reflector> getReflector() override;
+
+    // A copy of the value.
+    T getReturnValue() const;
+
+private:
+    T value_;
+};
+
+template <typename T>
+TypedReturnValue<T>::TypedReturnValue(std::string returnType, T value)
+    : NonListReturnValue(std::move(returnType)), value_(std::move(value)) {}
+
+template <typename T>
+TypedReturnValue<T>::~TypedReturnValue() = default;
+
+template <typename T>
+std::string TypedReturnValue<T>::getReturnType() {
+    return storedReturnType();
+}
+
+template <typename T>
+std::string TypedReturnValue<T>::getString() {
+    return std::string();
+}
+
+template <typename T>
+std::shared_ptr<Reflector> TypedReturnValue<T>::getReflector() {
+    return {};
+}
+
+template <typename T>
+T TypedReturnValue<T>::getReturnValue() const {
+    return value_;
+}
+
+// The ten scalar instances live in the framework library.
+extern template class TypedReturnValue<char>;
+extern template class TypedReturnValue<int>;
+extern template class TypedReturnValue<unsigned int>;
+extern template class TypedReturnValue<Long>;
+extern template class TypedReturnValue<float>;
+extern template class TypedReturnValue<bool>;
+extern template class TypedReturnValue<long long>;
+extern template class TypedReturnValue<std::string>;
+extern template class TypedReturnValue<std::wstring>;
+extern template class TypedReturnValue<plexa::SecureString>;
+
+}  // namespace PlexaUnified
