@@ -2,6 +2,7 @@
 // checks and watchdog.
 #include "framework/ServicesDispatcher.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -45,7 +46,7 @@ void ServicesDispatcher::enqueue(std::shared_ptr<plexa::Task> task, bool urgent)
     taskQueue_->enqueueTask(std::move(task), urgent);
     warnOnDispatcherThreadBusy();
     if (hasCallback_.load(std::memory_order_acquire)) {
-        if (auto callback = callback_.load(std::memory_order_acquire)) {
+        if (auto callback = currentCallback()) {
             callback->onTaskQueued();
             return;
         }
@@ -85,9 +86,12 @@ void ServicesDispatcher::enqueueBlock(std::function<void()> function, const std:
 void ServicesDispatcher::pumpAll() {
     plexa::ScopedLock lock(pumpLock_);
     ensureUpdateAccess("");
+    // The completion time of one task serves as the pick-up time of the next: they are taken
+    // back to back, and the clock is one of the costlier reads here.
     std::int64_t pickUpTime = 0;
-    for (auto task = nextTask(pickUpTime); task; task = nextTask(pickUpTime)) {
-        executeTask(task, pickUpTime);
+    std::int64_t now = 0;
+    while (auto task = nextTask(now, pickUpTime)) {
+        now = executeTask(task, pickUpTime);
     }
     PLEXA_LOG_TRACE(g_logger, kFile, "PlexaUnified::ServicesDispatcher::pumpAll", " pumpAll.exit ");
 }
@@ -96,7 +100,7 @@ void ServicesDispatcher::pumpNext() {
     plexa::ScopedLock lock(pumpLock_);
     ensureUpdateAccess("");
     std::int64_t pickUpTime = 0;
-    if (auto task = nextTask(pickUpTime))
+    if (auto task = nextTask(0, pickUpTime))
         executeTask(task, pickUpTime);
 }
 
@@ -124,8 +128,17 @@ void ServicesDispatcher::resetDispatcherThread() {
 void ServicesDispatcher::setDispatcherCallback(
     std::shared_ptr<ServicesDispatcherCallback> callback) {
     const bool set = static_cast<bool>(callback);
-    callback_.store(std::move(callback), std::memory_order_release);
-    hasCallback_.store(set, std::memory_order_release);
+    {
+        plexa::ScopedLock lock(callbackLock_);
+        callback_.swap(callback);
+        hasCallback_.store(set, std::memory_order_release);
+    }
+    // The old callback, now in `callback`, is released here, outside the lock.
+}
+
+std::shared_ptr<ServicesDispatcherCallback> ServicesDispatcher::currentCallback() const {
+    plexa::ScopedLock lock(callbackLock_);
+    return callback_;
 }
 
 bool ServicesDispatcher::checkForUpdateAccess() const {
@@ -158,12 +171,14 @@ std::string ServicesDispatcher::getLastTaskName() const {
     return lastTaskName_;
 }
 
-std::shared_ptr<plexa::Task> ServicesDispatcher::nextTask(std::int64_t& pickUpTime) {
+std::shared_ptr<plexa::Task> ServicesDispatcher::nextTask(std::int64_t now,
+                                                          std::int64_t& pickUpTime) {
     std::shared_ptr<plexa::Task> task = taskQueue_->dequeueTask();
     if (!task)
         return task;
     std::string name = task->getName();
-    pickUpTime = plexa::SteadyClock::now();
+    // A time read before the take, but never before the task was queued.
+    pickUpTime = std::max(now != 0 ? now : plexa::SteadyClock::now(), task->queuedTime);
     {
         plexa::ScopedLock lock(taskInfoLock_);
         lastTaskName_.swap(name);
@@ -180,8 +195,8 @@ std::shared_ptr<plexa::Task> ServicesDispatcher::nextTask(std::int64_t& pickUpTi
     return task;
 }
 
-void ServicesDispatcher::executeTask(const std::shared_ptr<plexa::Task>& task,
-                                     std::int64_t pickUpTime) {
+std::int64_t ServicesDispatcher::executeTask(const std::shared_ptr<plexa::Task>& task,
+                                             std::int64_t pickUpTime) {
     PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::executeTask",
                     " executing (" << task->getName() << ")");
     task->execute();
@@ -202,6 +217,7 @@ void ServicesDispatcher::executeTask(const std::shared_ptr<plexa::Task>& task,
                                       << "] milliseconds. Waiting time was ["
                                       << computeWaitingTime(task, pickUpTime) << "] milliseconds");
     }
+    return completed;
 }
 
 void ServicesDispatcher::signalTaskAvailable() {

@@ -113,8 +113,11 @@ public:
     std::string getLastTaskName() const;
 
 private:
-    std::shared_ptr<plexa::Task> nextTask(std::int64_t& pickUpTime);
-    void executeTask(const std::shared_ptr<plexa::Task>& task, std::int64_t pickUpTime);
+    // Takes the front task and records it as picked up at `now` (0: read the clock).
+    std::shared_ptr<plexa::Task> nextTask(std::int64_t now, std::int64_t& pickUpTime);
+    // Runs the task and logs its timing; returns the completion time.
+    std::int64_t executeTask(const std::shared_ptr<plexa::Task>& task, std::int64_t pickUpTime);
+    std::shared_ptr<ServicesDispatcherCallback> currentCallback() const;
     void signalTaskAvailable();
     void waitForTaskAvailable(int timeoutMs, bool limited);
 
@@ -138,7 +141,10 @@ private:
     // begins: later enqueues skip the event's lock, the event being set already.
     std::atomic<bool> taskAvailableSignalled_{false};
     plexa::Mutex pumpLock_;
-    std::atomic<std::shared_ptr<ServicesDispatcherCallback>> callback_;
+    // The callback is read and replaced under its own small lock (held only to copy the
+    // handle); hasCallback_ spares enqueue that lock while no callback is set.
+    mutable plexa::Mutex callbackLock_;
+    std::shared_ptr<ServicesDispatcherCallback> callback_;
     std::atomic<bool> hasCallback_{false};
     // Steady-clock nanoseconds; written under taskInfoLock_, readable without it.
     std::atomic<std::int64_t> pickUpTime_{0};

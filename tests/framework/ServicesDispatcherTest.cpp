@@ -517,6 +517,7 @@ TEST(ServicesDispatcher, EightProducersEveryTaskRunsOnceInProducerOrder) {
 }
 
 TEST(ServicesDispatcher, CallbackReplacedWhileOtherThreadsEnqueue) {
+    plexatest::LogCapture quiet({{kLogger, PLEXA_LOG_LEVEL_ERROR}});
     ServicesDispatcher dispatcher;
     auto a = std::make_shared<CountingCallback>();
     auto b = std::make_shared<CountingCallback>();
