@@ -20,6 +20,7 @@
 #include "TovikCoreUtils/StringUtils.h"
 #include "TovikCoreUtils/SystemUtils.h"
 #include "foundation/Logging.h"
+#include "foundation/TaskDroppedError.h"
 #include "framework/FunctorTask.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedException.h"
@@ -334,7 +335,13 @@ void LibraryLoader::LoadAndInjectLibrary(std::shared_ptr<LibraryRecord> record) 
     auto task = std::make_shared<FunctorTask<std::shared_ptr<LibraryRecord>, LibraryLoader>>(
         shared_from_this(), &LibraryLoader::LoadAndInjectLibrary, std::move(record),
         "LibraryLoader::LoadAndInjectLibrary");
-    dispatcher->enqueueBlock(task, false);
+    // A request dropped from the queue before it ran (the queue was cleared) loads nothing;
+    // the caller's lookup then finds nothing, as for any other failure.
+    try {
+        dispatcher->enqueueBlock(task, false);
+    } catch (const plexa::TaskDroppedError& e) {
+        PLEXA_LOG_ERROR(logger, kFile, kFunction, e.what());
+    }
 }
 
 namespace {
