@@ -1,5 +1,4 @@
-// ServicesDispatcher: the services task queue, its pumping, update-access
-// checks and watchdog.
+// ServicesDispatcher: the services task queue, its pumping, update-access checks and watchdog.
 #include "framework/ServicesDispatcher.h"
 
 #include <algorithm>
@@ -41,6 +40,8 @@ ServicesDispatcher::ServicesDispatcher()
 ServicesDispatcher::~ServicesDispatcher() = default;
 
 void ServicesDispatcher::enqueue(std::shared_ptr<plexa::Task> task, bool urgent) {
+    if (!task)
+        return;  // nothing to run: no watchdog check, no notification
     PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::enqueue",
                     "ServicesDispatcher.enqueue: " << task->getName());
     taskQueue_->enqueueTask(std::move(task), urgent);
@@ -60,21 +61,21 @@ void ServicesDispatcher::enqueue(std::function<void()> function, const std::stri
 }
 
 void ServicesDispatcher::enqueueBlock(std::shared_ptr<plexa::Task> task, bool urgent) {
+    if (!task)
+        return;
     if (checkForUpdateAccess()) {
         // Only this thread runs tasks: waiting here would wait for ever.
         task->execute();
         return;
     }
-    // Keep only the completion: if the task is dropped unrun, its destruction
-    // releases us.
+    // Keep only the completion: if the task is dropped unrun, its destruction releases us.
     std::shared_ptr<plexa::BlockingTask::Completion> completion;
     {
         auto blocking = std::make_shared<plexa::BlockingTask>(std::move(task));
         completion = blocking->completion();
         enqueue(std::move(blocking), urgent);
     }
-    // `this` may be gone once the wait ends (destruction drops the task): touch
-    // nothing after.
+    // `this` may be gone once the wait ends (destruction drops the task): touch nothing after.
     completion->wait();
 }
 
@@ -254,8 +255,7 @@ void ServicesDispatcher::waitForTaskAvailable(int timeoutMs, bool limited) {
     }
 }
 
-// ---- Watchdog
-// ---------------------------------------------------------------------------
+// ---- Watchdog ------------------------------------------------------------------------------
 
 void ServicesDispatcher::warnOnDispatcherThreadBusy() {
     static constexpr const char* kFunction =

@@ -53,14 +53,15 @@ public:
     // Makes the calling thread the dispatcher thread; empty queue, no callback.
     ServicesDispatcher();
     // Queued tasks are released unrun; a caller blocked in enqueueBlock() is released with
-    // plexa::TaskDroppedError. No call may be running on the dispatcher when it is destroyed.
+    // plexa::TaskDroppedError. Apart from such callers, no call may be running on the
+    // dispatcher when it is destroyed.
     ~ServicesDispatcher();
     ServicesDispatcher(const ServicesDispatcher&) = delete;
     ServicesDispatcher& operator=(const ServicesDispatcher&) = delete;
 
     // Queues `task` (at the front if `urgent`), runs the watchdog check, then calls the
     // callback or, with none set, signals the task-available event. Any thread; never waits
-    // for the dispatcher thread.
+    // for the dispatcher thread. An empty pointer is ignored.
     void enqueue(std::shared_ptr<plexa::Task> task, bool urgent = false);
     // Queues `function` as a task named `name`.
     void enqueue(std::function<void()> function, const std::string& name, bool urgent = false);

@@ -508,7 +508,8 @@ TEST(ServicesDispatcher, EightProducersEveryTaskRunsOnceInProducerOrder) {
     for (auto& t : producers)
         t.join();
     producersDone = true;
-    ASSERT_TRUE(finishes(pumper));
+    // The pumper gives up by itself after its deadline; this only guards against a hang.
+    ASSERT_EQ(pumper.wait_for(150s), std::future_status::ready);
     pumper.get();
     EXPECT_EQ(ran.load(), static_cast<long long>(kProducers) * kTasksEach);
     EXPECT_EQ(outOfOrder.load(), 0);
