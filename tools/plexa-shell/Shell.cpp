@@ -205,9 +205,12 @@ Shell::Shell(ServiceFactory* factory, Options options, Output& output)
       interpreter_(reflectors_) {
     // The first forwarded call builds the unified factory on this thread, which makes it the
     // dispatcher thread; say so explicitly all the same.
+    // The manifests are read here; what went wrong with them explains later misses.
+    collector_.begin();
     factory_->resetDispatcherThread();
     if (auto* impl = dynamic_cast<ServiceFactoryImpl*>(factory_))
         unified_ = impl->getUnifiedFactory();
+    manifestLog_ = collector_.end();
     interpreter_.setUnifiedBusinessObjectMap(objects_);
 }
 
@@ -343,7 +346,8 @@ int Shell::libraries() {
 
 std::shared_ptr<Reflector> Shell::lookupService(const std::string& name,
                                                 std::vector<LogCollector::Entry>& log,
-                                                std::string& problem) {
+                                                std::string& problem, bool& missing) {
+    missing = false;
     auto known = reflectors_->find(name);
     if (known != reflectors_->end() && known->second)
         return known->second;
@@ -359,6 +363,7 @@ std::shared_ptr<Reflector> Shell::lookupService(const std::string& name,
     log = collector_.end();
     if (!service) {
         problem = "no service \"" + name + "\" could be had";
+        missing = true;
         return {};
     }
     auto reflector = ReflectorFactory::GetReflector(service);
@@ -376,9 +381,11 @@ std::shared_ptr<Reflector> Shell::serviceReflector(const std::string& verb, cons
                                                    int& code) {
     std::vector<LogCollector::Entry> log;
     std::string problem;
-    auto reflector = lookupService(name, log, problem);
+    bool missing = false;
+    auto reflector = lookupService(name, log, problem, missing);
     if (!reflector) {
-        output_.failure(verb, problem, log, diagnoseService(name));
+        output_.failure(verb, problem, log,
+                        missing ? diagnoseService(name) : std::vector<std::string>());
         code = kFailed;
     }
     return reflector;
@@ -400,10 +407,13 @@ std::vector<std::string> Shell::diagnoseService(const std::string& name) {
         return {"library " + record->name +
                 " is loaded and injected, but registered nothing under \"" + key + "\""};
     }
-    if (services_.count(name))
-        return {};
-    return {"no manifest below " + TovikCoreUtils::FileUtils::getResourcesDirectory() +
-            "/services lists a service \"" + name + "\""};
+    std::vector<std::string> notes{"no manifest below " +
+                                   TovikCoreUtils::FileUtils::getResourcesDirectory() +
+                                   "/services lists a service \"" + name + "\""};
+    for (const auto& entry : manifestLog_)
+        notes.push_back("while the manifests were read, " + entry.logger + " " + entry.level +
+                        ": " + entry.message);
+    return notes;
 }
 
 bool Shell::prepare(const std::string& verb, const std::string& path, const Params& parameters,
@@ -919,7 +929,8 @@ std::shared_ptr<Reflector> Shell::reflectorForCompletion(const std::vector<std::
     } else {
         std::vector<LogCollector::Entry> log;
         std::string problem;
-        reflector = lookupService(first, log, problem);
+        bool missing = false;
+        reflector = lookupService(first, log, problem, missing);
     }
     // Deeper steps only through property reads: completing never calls a method.
     for (std::size_t i = 1; i < pieces.size() && reflector; ++i) {

@@ -87,10 +87,10 @@ private:
     bool prepare(const std::string& verb, const std::string& path, const Params& parameters,
                  Prepared& prepared, int& code);
     // The reflector of the service, loading its library on first use; empty with `log` and
-    // `problem` telling why. Reports nothing.
+    // `problem` telling why (`missing`: the factory gave no service). Reports nothing.
     std::shared_ptr<PlexaUnified::Reflector> lookupService(const std::string& name,
                                                            std::vector<LogCollector::Entry>& log,
-                                                           std::string& problem);
+                                                           std::string& problem, bool& missing);
     // As lookupService, reporting a failure of `verb` with the shell's diagnosis.
     std::shared_ptr<PlexaUnified::Reflector> serviceReflector(const std::string& verb,
                                                               const std::string& name, int& code);
@@ -114,6 +114,7 @@ private:
     Options options_;
     Output& output_;
     LogCollector collector_;
+    std::vector<LogCollector::Entry> manifestLog_;  // warnings and errors of reading the manifests
     std::shared_ptr<PlexaUnified::Interpreter::ReflectorMap> reflectors_;
     std::shared_ptr<PlexaUnified::Interpreter::UnifiedBusinessObjectMap> objects_;
     std::map<std::string, std::shared_ptr<PlexaUnified::UnifiedService>> services_;
