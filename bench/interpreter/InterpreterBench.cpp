@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/PropertyNotifierImpl.h"
@@ -159,7 +160,7 @@ void BM_InterpreterExecute(benchmark::State& state) {
     const std::string path = pathFor(state);
     for (auto _ : state) {
         auto request = std::make_shared<Request>(path);
-        auto result = interpreter.execute(request);
+        auto result = interpreter.execute(std::move(request));
         benchmark::DoNotOptimize(durationOf(result->getResult()));
     }
 }

@@ -11,6 +11,7 @@
 #include "../common/FunctionMethod.h"
 #include "../common/FunctionProperty.h"
 #include "../common/ObjectListReturnValue.h"
+#include "../common/ObjectProperties.h"
 #include "../common/ObjectReturnValue.h"
 #include "../common/Parameters.h"
 #include "../common/ReturnValues.h"
@@ -86,38 +87,6 @@ private:
     std::weak_ptr<ContactService> service_;
 };
 
-// A read-only property of `Object` reading `read` from a living object (VOID once it is gone).
-template <typename Object>
-std::shared_ptr<FunctionProperty> readOnly(
-    const std::string& type, const std::string& name, bool primitive,
-    std::shared_ptr<PropertyNotifier> notifier, const std::weak_ptr<Object>& weak,
-    std::function<std::shared_ptr<ReturnValue>(Object&)> read) {
-    return std::make_shared<FunctionProperty>(type, name, primitive, std::move(notifier),
-                                              [weak, read]() -> std::shared_ptr<ReturnValue> {
-                                                  auto object = weak.lock();
-                                                  return object ? read(*object) : voidValue();
-                                              });
-}
-
-// A settable property taking one parameter of type `T`, written by `write` and read back.
-template <typename T, typename Object>
-std::shared_ptr<FunctionProperty> settable(
-    const std::string& type, const std::string& name, std::shared_ptr<PropertyNotifier> notifier,
-    const std::weak_ptr<Object>& weak, std::function<std::shared_ptr<ReturnValue>(Object&)> read,
-    std::function<void(Object&, const T&)> write) {
-    auto get = [weak, read]() -> std::shared_ptr<ReturnValue> {
-        auto object = weak.lock();
-        return object ? read(*object) : voidValue();
-    };
-    return std::make_shared<FunctionProperty>(
-        type, name, true, std::move(notifier), get, acceptsTypes<T>,
-        [weak, get, write](const Params& parameters) -> std::shared_ptr<ReturnValue> {
-            if (auto object = weak.lock())
-                write(*object, valueAt<T>(parameters, 0));
-            return get();
-        });
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -131,7 +100,7 @@ ContactServiceReflector::ContactServiceReflector(std::shared_ptr<ContactService>
     auto methods = Methods();
 
     properties->addProperty(std::make_shared<ContactsProperty>(weak));
-    properties->addProperty(readOnly<ContactService>(
+    properties->addProperty(readOnlyProperty<ContactService>(
         "int", "contactCount", true, notifiers->getContactsNotifier(), weak,
         [](ContactService& s) { return typedValue<int>("int", s.getContactCount()); }));
     properties->addProperty(std::make_shared<FunctionProperty>(
@@ -158,17 +127,17 @@ ContactServiceReflector::ContactServiceReflector(std::shared_ptr<ContactService>
             living->setSelectedContact(valueAt<std::shared_ptr<Contact>>(parameters, 0));
             return contactValue(living->getSelectedContact());
         }));
-    properties->addProperty(readOnly<ContactService>(
+    properties->addProperty(readOnlyProperty<ContactService>(
         "bool", "available", true, notifiers->getAvailableNotifier(), weak,
         [](ContactService& s) { return typedValue<bool>("bool", s.isAvailable()); }));
-    properties->addProperty(readOnly<ContactService>(
+    properties->addProperty(readOnlyProperty<ContactService>(
         "string", "serviceName", true, nullptr, weak,
         [](ContactService& s) { return typedValue<std::string>("string", s.getServiceName()); }));
-    properties->addProperty(readOnly<ContactService>(
+    properties->addProperty(readOnlyProperty<ContactService>(
         "unsigned int", "serviceId", true, nullptr, weak, [](ContactService& s) {
             return typedValue<unsigned int>("unsigned int", s.getServiceId());
         }));
-    properties->addProperty(readOnly<ContactService>(
+    properties->addProperty(readOnlyProperty<ContactService>(
         "string", "serviceVersion", true, nullptr, weak, [](ContactService& s) {
             return typedValue<std::string>("string", s.getServiceVersion());
         }));
@@ -279,30 +248,31 @@ ContactReflector::ContactReflector(std::shared_ptr<Contact> contact)
     auto notifiers = contact_->getContactNotifiers();
     auto properties = Properties();
 
-    properties->addProperty(settable<std::string, Contact>(
+    properties->addProperty(settableProperty<std::string, Contact>(
         "string", "displayName", notifiers->getDisplayNameNotifier(), weak,
         [](Contact& c) { return typedValue<std::string>("string", c.getDisplayName()); },
         [](Contact& c, const std::string& v) { c.setDisplayName(v); }));
-    properties->addProperty(readOnly<Contact>(
+    properties->addProperty(readOnlyProperty<Contact>(
         "string", "email", true, nullptr, weak,
         [](Contact& c) { return typedValue<std::string>("string", c.getEmail()); }));
-    properties->addProperty(settable<std::string, Contact>(
+    properties->addProperty(settableProperty<std::string, Contact>(
         "string", "phone", notifiers->getPhoneNotifier(), weak,
         [](Contact& c) { return typedValue<std::string>("string", c.getPhone()); },
         [](Contact& c, const std::string& v) { c.setPhone(v); }));
-    properties->addProperty(settable<std::wstring, Contact>(
+    properties->addProperty(settableProperty<std::wstring, Contact>(
         "wstring", "nickname", notifiers->getNicknameNotifier(), weak,
         [](Contact& c) { return typedValue<std::wstring>("wstring", c.getNickname()); },
         [](Contact& c, const std::wstring& v) { c.setNickname(v); }));
-    properties->addProperty(settable<bool, Contact>(
+    properties->addProperty(settableProperty<bool, Contact>(
         "bool", "favourite", notifiers->getFavouriteNotifier(), weak,
         [](Contact& c) { return typedValue<bool>("bool", c.isFavourite()); },
         [](Contact& c, const bool& v) { c.setFavourite(v); }));
-    properties->addProperty(readOnly<Contact>(
+    properties->addProperty(readOnlyProperty<Contact>(
         "string", "presence", true, notifiers->getPresenceNotifier(), weak,
         [](Contact& c) { return typedValue<std::string>("string", c.getPresence()); }));
-    properties->addProperty(readOnly<Contact>("ContactCard", "card", false, nullptr, weak,
-                                              [](Contact& c) { return cardValue(c.getCard()); }));
+    properties->addProperty(
+        readOnlyProperty<Contact>("ContactCard", "card", false, nullptr, weak,
+                                  [](Contact& c) { return cardValue(c.getCard()); }));
 }
 
 std::shared_ptr<PlexaUnified::FormalParameter> ContactReflector::toFormalParameter() {
@@ -335,11 +305,11 @@ ContactListenerReflector::ContactListenerReflector(std::shared_ptr<ContactListen
     if (!recording)
         return;
     std::weak_ptr<RecordingContactListener> weak = recording;
-    Properties()->addProperty(readOnly<RecordingContactListener>(
+    Properties()->addProperty(readOnlyProperty<RecordingContactListener>(
         "int", "notifications", true, nullptr, weak, [](RecordingContactListener& l) {
             return typedValue<int>("int", l.getNotificationCount());
         }));
-    Properties()->addProperty(readOnly<RecordingContactListener>(
+    Properties()->addProperty(readOnlyProperty<RecordingContactListener>(
         "string", "lastNotification", true, nullptr, weak, [](RecordingContactListener& l) {
             return typedValue<std::string>("string", l.getLastNotification());
         }));
