@@ -160,6 +160,7 @@ void ServicesDispatcher::clear() {
         PLEXA_LOG_INFO(g_logger, kFile, "PlexaUnified::ServicesDispatcher::clear",
                        "Task queue is back to a safe size (cleared)");
     }
+    clearCount_.fetch_add(1, std::memory_order_acq_rel);
     taskQueue_->clear();
 }
 
@@ -186,7 +187,17 @@ std::shared_ptr<plexa::Task> ServicesDispatcher::nextTask(std::int64_t now,
         pickUpTime_.store(pickUpTime, std::memory_order_release);
         completionTime_.store(0, std::memory_order_release);
     }
+    // Only takes and clear() shrink the queue. While no clear() has run since the size was
+    // last read, that size less the takes since is a floor of the size now; above the guard
+    // size, the size can be neither 0 nor exactly the guard size, and is not read again.
+    const std::uint64_t clears = clearCount_.load(std::memory_order_acquire);
+    if (clears == sizeFloorClears_ && sizeFloor_ - 1 > kGuardSize) {
+        --sizeFloor_;
+        return task;
+    }
     const int size = taskQueue_->size();
+    sizeFloor_ = size;
+    sizeFloorClears_ = clears;
     if (size == 0) {
         emptiedTime_.store(pickUpTime, std::memory_order_release);
     } else if (size == kGuardSize) {

@@ -153,6 +153,11 @@ private:
     // Pick-up time of the take that last left the queue empty: every task queued now was
     // stamped after it. 0 while unknown.
     std::atomic<std::int64_t> emptiedTime_{0};
+    // A floor of the queue size and the clear() count it was read at; used by nextTask() only,
+    // under the pump lock. clearCount_ counts clear() calls.
+    int sizeFloor_ = 0;
+    std::uint64_t sizeFloorClears_ = 0;
+    std::atomic<std::uint64_t> clearCount_{0};
     mutable plexa::Mutex taskInfoLock_;
     std::string lastTaskName_;
 };

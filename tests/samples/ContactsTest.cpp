@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,10 +35,17 @@ protected:
     }
 };
 
-TEST_F(Contacts, ServiceIsLoadedFromTheResourcesTree) {
-    ASSERT_EQ(interpreter->getSupportedServiceNames().front(), "ContactService");
-    EXPECT_EQ(call("ContactService/serviceId").text, "12");
-    EXPECT_EQ(call("ContactService/serviceName").text, "ContactService");
+TEST_F(Contacts, SampleServicesAreLoadedFromTheResourcesTree) {
+    EXPECT_EQ(interpreter->getSupportedServiceNames(),
+              (std::vector<std::string>{"AccountService", "ContactService", "PresenceService"}));
+    const std::vector<std::pair<std::string, std::string>> ids = {
+        {"ContactService", "12"}, {"PresenceService", "14"}, {"AccountService", "16"}};
+    for (const auto& [name, id] : ids) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(call(name + "/serviceId").text, id);
+        EXPECT_EQ(call(name + "/serviceName").text, name);
+        EXPECT_EQ(call(name + "/available").text, "true");
+    }
     EXPECT_EQ(call("ContactService/contacts").text, "[]");
 }
 
