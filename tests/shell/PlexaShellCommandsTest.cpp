@@ -56,12 +56,14 @@ TEST(PlexaShellCommands, ObjectsReturnedByACallAreReachableByGuidLaterInTheSessi
     const std::string more =
         script + "get UnifiedBusinessObject:" + guid + "/displayName\n" +
         "introspect UnifiedBusinessObject:" + guid + "\n" +
+        "get UnifiedBusinessObject/email -p UnifiedBusinessObject=string:guid:" + guid + "\n" +
         "call ContactService/removeContact -p removeContact=object:contact:" + guid + "\n" +
         "get ContactService/contactCount\n";
     auto second = runShell(onSamples({}), more);
     ASSERT_EQ(second.exitCode, 0) << second.describe();
     EXPECT_THAT(second.out, HasSubstr("Ada Lovelace\n"));
     EXPECT_THAT(second.out, HasSubstr("displayName: string, read-write, non-list"));
+    EXPECT_THAT(second.out, HasSubstr("non-list\nada@example.org\n"));
     EXPECT_THAT(second.out, HasSubstr("true\n0\n"));
 }
 

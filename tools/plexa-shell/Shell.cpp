@@ -646,7 +646,7 @@ int Shell::set(const Command& command) {
         return kBadInput;
     }
     Prepared prepared;
-    if (!prepare(verb, command.path, {}, prepared, code))
+    if (!prepare(verb, command.path, command.parameters, prepared, code))
         return code;
     if (prepared.pieces.size() < 2) {
         output_.failure(verb, "the path \"" + prepared.path + "\" names no property to set");
