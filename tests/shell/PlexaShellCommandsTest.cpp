@@ -67,6 +67,14 @@ TEST(PlexaShellCommands, ObjectsReturnedByACallAreReachableByGuidLaterInTheSessi
     EXPECT_THAT(second.out, HasSubstr("true\n0\n"));
 }
 
+TEST(PlexaShellCommands, PlugInParameterTypesWorkInTheFirstCommandOfASession) {
+    // The plug-in registers its types when its library is injected, which the command causes.
+    auto run = runShell(onSamples({"call", "ContactService/addContact", "-p",
+                                   "addContact=ContactCard:card:Alice Liddell;alice@example.com"}));
+    ASSERT_EQ(run.exitCode, 0) << run.describe();
+    EXPECT_THAT(run.out, testing::StartsWith("Contact "));
+}
+
 TEST(PlexaShellCommands, SetChangesAPropertyThatGetThenReads) {
     auto run = runShell(onSamples({}),
                         "set PresenceService/status PresenceStatus:Away\n"
