@@ -131,29 +131,33 @@ private:
     EVP_CIPHER_CTX* m_ctx;
 };
 
-// A heap buffer that is wiped over its whole size before it is freed.
-class WipedBytes {
+// A heap array (new Byte[]) that is wiped over its whole size before it is freed, unless it has
+// been handed over.
+template <typename Byte>
+class WipedArray {
 public:
-    explicit WipedBytes(std::size_t size) : m_bytes(new unsigned char[size]), m_size(size) {}
-    ~WipedBytes() {
-        if (m_bytes == nullptr)
+    explicit WipedArray(std::size_t size) : m_data(new Byte[size]), m_size(size) {}
+    ~WipedArray() {
+        if (m_data == nullptr)
             return;
-        OPENSSL_cleanse(m_bytes, m_size);
-        delete[] m_bytes;
+        OPENSSL_cleanse(m_data, m_size);
+        delete[] m_data;
     }
-    WipedBytes(const WipedBytes&) = delete;
-    WipedBytes& operator=(const WipedBytes&) = delete;
+    WipedArray(const WipedArray&) = delete;
+    WipedArray& operator=(const WipedArray&) = delete;
 
-    unsigned char* get() const noexcept { return m_bytes; }
-    // Hands the buffer over; the caller wipes and frees it.
-    unsigned char* release() noexcept {
-        unsigned char* bytes = m_bytes;
-        m_bytes = nullptr;
-        return bytes;
+    Byte* get() const noexcept { return m_data; }
+    // The same memory as the bytes the cipher reads and writes.
+    unsigned char* bytes() const noexcept { return reinterpret_cast<unsigned char*>(m_data); }
+    // Hands the array over; the new owner wipes and frees it.
+    Byte* release() noexcept {
+        Byte* data = m_data;
+        m_data = nullptr;
+        return data;
     }
 
 private:
-    unsigned char* m_bytes;
+    Byte* m_data;
     std::size_t m_size;
 };
 
@@ -181,7 +185,7 @@ void SecureStringData::setText(const char* text, std::size_t length) {
     if (!ok(RAND_bytes(m_initVector, static_cast<int>(kInitVectorSize))))
         return;
 
-    WipedBytes cipherText(length + kCipherSlack);
+    WipedArray<unsigned char> cipherText(length + kCipherSlack);
     CipherContext ctx;
     int updateLength = 0;
     int finalLength = 0;
@@ -208,27 +212,27 @@ void SecureStringData::getClearText(SecureStringBuffer& out) const {
     if (!key.valid() || cipher == nullptr)
         return;
 
+    // Decrypts straight into the buffer handed out: the clear text is never longer than the
+    // cipher text, and the room for the final NUL comes on top.
     const std::size_t cipherLength = static_cast<std::size_t>(m_cipherLength);
-    WipedBytes work(cipherLength);
+    WipedArray<char> clear(cipherLength + 1);
     CipherContext ctx;
     int updateLength = 0;
     int finalLength = 0;
     if (ctx.get() == nullptr ||
         !ok(EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, key.bytes(), m_initVector)) ||
-        !ok(EVP_DecryptUpdate(ctx.get(), work.get(), &updateLength, m_cipherText,
+        !ok(EVP_DecryptUpdate(ctx.get(), clear.bytes(), &updateLength, m_cipherText,
                               static_cast<int>(cipherLength))) ||
-        !ok(EVP_DecryptFinal_ex(ctx.get(), work.get() + updateLength, &finalLength)))
+        !ok(EVP_DecryptFinal_ex(ctx.get(), clear.bytes() + updateLength, &finalLength)))
         return;
 
     const std::size_t clearLength =
         static_cast<std::size_t>(updateLength) + static_cast<std::size_t>(finalLength);
-    char* clear = new char[clearLength + 1];
-    std::memcpy(clear, work.get(), clearLength);
-    clear[clearLength] = '\0';
-    if (!out.take(clear, static_cast<unsigned int>(clearLength))) {
-        OPENSSL_cleanse(clear, clearLength);
-        delete[] clear;
-    }
+    // The buffer only wipes its first clearLength bytes when it lets them go: clear what the
+    // decryption left behind them (the padding) now.
+    OPENSSL_cleanse(clear.get() + clearLength, cipherLength + 1 - clearLength);
+    if (out.take(clear.get(), static_cast<unsigned int>(clearLength)))
+        clear.release();
 }
 
 void SecureStringData::releaseInitVector() noexcept {

@@ -1,7 +1,7 @@
-// ServicesDispatcher: the services task queue, its pumping, update-access
-// checks and watchdog.
+// ServicesDispatcher: the services task queue, its pumping, update-access checks and watchdog.
 #include "framework/ServicesDispatcher.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -40,12 +40,14 @@ ServicesDispatcher::ServicesDispatcher()
 ServicesDispatcher::~ServicesDispatcher() = default;
 
 void ServicesDispatcher::enqueue(std::shared_ptr<plexa::Task> task, bool urgent) {
+    if (!task)
+        return;  // nothing to run: no watchdog check, no notification
     PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::enqueue",
                     "ServicesDispatcher.enqueue: " << task->getName());
     taskQueue_->enqueueTask(std::move(task), urgent);
     warnOnDispatcherThreadBusy();
     if (hasCallback_.load(std::memory_order_acquire)) {
-        if (auto callback = callback_.load(std::memory_order_acquire)) {
+        if (auto callback = currentCallback()) {
             callback->onTaskQueued();
             return;
         }
@@ -59,21 +61,21 @@ void ServicesDispatcher::enqueue(std::function<void()> function, const std::stri
 }
 
 void ServicesDispatcher::enqueueBlock(std::shared_ptr<plexa::Task> task, bool urgent) {
+    if (!task)
+        return;
     if (checkForUpdateAccess()) {
         // Only this thread runs tasks: waiting here would wait for ever.
         task->execute();
         return;
     }
-    // Keep only the completion: if the task is dropped unrun, its destruction
-    // releases us.
+    // Keep only the completion: if the task is dropped unrun, its destruction releases us.
     std::shared_ptr<plexa::BlockingTask::Completion> completion;
     {
         auto blocking = std::make_shared<plexa::BlockingTask>(std::move(task));
         completion = blocking->completion();
         enqueue(std::move(blocking), urgent);
     }
-    // `this` may be gone once the wait ends (destruction drops the task): touch
-    // nothing after.
+    // `this` may be gone once the wait ends (destruction drops the task): touch nothing after.
     completion->wait();
 }
 
@@ -85,9 +87,12 @@ void ServicesDispatcher::enqueueBlock(std::function<void()> function, const std:
 void ServicesDispatcher::pumpAll() {
     plexa::ScopedLock lock(pumpLock_);
     ensureUpdateAccess("");
+    // The completion time of one task serves as the pick-up time of the next: they are taken
+    // back to back, and the clock is one of the costlier reads here.
     std::int64_t pickUpTime = 0;
-    for (auto task = nextTask(pickUpTime); task; task = nextTask(pickUpTime)) {
-        executeTask(task, pickUpTime);
+    std::int64_t now = 0;
+    while (auto task = nextTask(now, pickUpTime)) {
+        now = executeTask(task, pickUpTime);
     }
     PLEXA_LOG_TRACE(g_logger, kFile, "PlexaUnified::ServicesDispatcher::pumpAll", " pumpAll.exit ");
 }
@@ -96,7 +101,7 @@ void ServicesDispatcher::pumpNext() {
     plexa::ScopedLock lock(pumpLock_);
     ensureUpdateAccess("");
     std::int64_t pickUpTime = 0;
-    if (auto task = nextTask(pickUpTime))
+    if (auto task = nextTask(0, pickUpTime))
         executeTask(task, pickUpTime);
 }
 
@@ -124,8 +129,17 @@ void ServicesDispatcher::resetDispatcherThread() {
 void ServicesDispatcher::setDispatcherCallback(
     std::shared_ptr<ServicesDispatcherCallback> callback) {
     const bool set = static_cast<bool>(callback);
-    callback_.store(std::move(callback), std::memory_order_release);
-    hasCallback_.store(set, std::memory_order_release);
+    {
+        plexa::ScopedLock lock(callbackLock_);
+        callback_.swap(callback);
+        hasCallback_.store(set, std::memory_order_release);
+    }
+    // The old callback, now in `callback`, is released here, outside the lock.
+}
+
+std::shared_ptr<ServicesDispatcherCallback> ServicesDispatcher::currentCallback() const {
+    plexa::ScopedLock lock(callbackLock_);
+    return callback_;
 }
 
 bool ServicesDispatcher::checkForUpdateAccess() const {
@@ -146,6 +160,7 @@ void ServicesDispatcher::clear() {
         PLEXA_LOG_INFO(g_logger, kFile, "PlexaUnified::ServicesDispatcher::clear",
                        "Task queue is back to a safe size (cleared)");
     }
+    clearCount_.fetch_add(1, std::memory_order_acq_rel);
     taskQueue_->clear();
 }
 
@@ -158,19 +173,31 @@ std::string ServicesDispatcher::getLastTaskName() const {
     return lastTaskName_;
 }
 
-std::shared_ptr<plexa::Task> ServicesDispatcher::nextTask(std::int64_t& pickUpTime) {
+std::shared_ptr<plexa::Task> ServicesDispatcher::nextTask(std::int64_t now,
+                                                          std::int64_t& pickUpTime) {
     std::shared_ptr<plexa::Task> task = taskQueue_->dequeueTask();
     if (!task)
         return task;
     std::string name = task->getName();
-    pickUpTime = plexa::SteadyClock::now();
+    // A time read before the take, but never before the task was queued.
+    pickUpTime = std::max(now != 0 ? now : plexa::SteadyClock::now(), task->queuedTime);
     {
         plexa::ScopedLock lock(taskInfoLock_);
         lastTaskName_.swap(name);
         pickUpTime_.store(pickUpTime, std::memory_order_release);
         completionTime_.store(0, std::memory_order_release);
     }
+    // Only takes and clear() shrink the queue. While no clear() has run since the size was
+    // last read, that size less the takes since is a floor of the size now; above the guard
+    // size, the size can be neither 0 nor exactly the guard size, and is not read again.
+    const std::uint64_t clears = clearCount_.load(std::memory_order_acquire);
+    if (clears == sizeFloorClears_ && sizeFloor_ - 1 > kGuardSize) {
+        --sizeFloor_;
+        return task;
+    }
     const int size = taskQueue_->size();
+    sizeFloor_ = size;
+    sizeFloorClears_ = clears;
     if (size == 0) {
         emptiedTime_.store(pickUpTime, std::memory_order_release);
     } else if (size == kGuardSize) {
@@ -180,8 +207,8 @@ std::shared_ptr<plexa::Task> ServicesDispatcher::nextTask(std::int64_t& pickUpTi
     return task;
 }
 
-void ServicesDispatcher::executeTask(const std::shared_ptr<plexa::Task>& task,
-                                     std::int64_t pickUpTime) {
+std::int64_t ServicesDispatcher::executeTask(const std::shared_ptr<plexa::Task>& task,
+                                             std::int64_t pickUpTime) {
     PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::executeTask",
                     " executing (" << task->getName() << ")");
     task->execute();
@@ -202,6 +229,7 @@ void ServicesDispatcher::executeTask(const std::shared_ptr<plexa::Task>& task,
                                       << "] milliseconds. Waiting time was ["
                                       << computeWaitingTime(task, pickUpTime) << "] milliseconds");
     }
+    return completed;
 }
 
 void ServicesDispatcher::signalTaskAvailable() {
@@ -238,8 +266,7 @@ void ServicesDispatcher::waitForTaskAvailable(int timeoutMs, bool limited) {
     }
 }
 
-// ---- Watchdog
-// ---------------------------------------------------------------------------
+// ---- Watchdog ------------------------------------------------------------------------------
 
 void ServicesDispatcher::warnOnDispatcherThreadBusy() {
     static constexpr const char* kFunction =

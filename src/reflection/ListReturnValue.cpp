@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "framework/UnifiedBusinessObject.h"
+
 namespace PlexaUnified {
 
 ListReturnValue::ListReturnValue(std::string returnType) : ReturnValue(std::move(returnType)) {}
@@ -15,6 +17,14 @@ bool ListReturnValue::isList() {
 
 std::string ListReturnValue::getReturnType() {
     return storedReturnType();
+}
+
+std::vector<std::shared_ptr<UnifiedBusinessObject>> ListReturnValue::getUnifiedBusinessObjects() {
+    return {};
+}
+
+int ListReturnValue::size() {
+    return static_cast<int>(getUnifiedBusinessObjects().size());
 }
 
 }  // namespace PlexaUnified

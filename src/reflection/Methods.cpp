@@ -28,8 +28,9 @@ std::shared_ptr<Method> Methods::getMethod(const std::string& name) const {
 
 std::shared_ptr<Method> Methods::getMethod(const std::string& name,
                                            std::shared_ptr<ParametersCollection> parameters) const {
-    auto [first, last] = methods_->equal_range(name);
-    for (auto it = first; it != last; ++it) {
+    // Walk the overloads from the first of the name on; an equality test ends the walk, which is
+    // cheaper than searching for the end of the range first.
+    for (auto it = methods_->lower_bound(name); it != methods_->end() && it->first == name; ++it) {
         const std::shared_ptr<Method>& method = it->second;
         if (method->methodName_ == name && method->acceptsParameters(parameters)) {
             return method;
@@ -45,6 +46,15 @@ std::vector<std::string> Methods::getMethodNames() const {
         names.push_back(entry.first);
     }
     return names;
+}
+
+std::vector<std::shared_ptr<Method>> Methods::getMethods() const {
+    std::vector<std::shared_ptr<Method>> methods;
+    methods.reserve(methods_->size());
+    for (const auto& entry : *methods_) {
+        methods.push_back(entry.second);
+    }
+    return methods;
 }
 
 int Methods::size() const {

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "framework/UnifiedBusinessObject.h"
+
 namespace PlexaUnified {
 
 UntypedObjectReturnValue::UntypedObjectReturnValue(std::string returnType)
@@ -12,6 +14,14 @@ UntypedObjectReturnValue::~UntypedObjectReturnValue() = default;
 
 std::string UntypedObjectReturnValue::getReturnType() {
     return storedReturnType();
+}
+
+std::shared_ptr<UnifiedBusinessObject> UntypedObjectReturnValue::getUnifiedBusinessObject() {
+    return {};
+}
+
+bool UntypedObjectReturnValue::hasUnifiedBusinessObject() {
+    return getUnifiedBusinessObject() != nullptr;
 }
 
 }  // namespace PlexaUnified

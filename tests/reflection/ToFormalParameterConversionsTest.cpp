@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ReflectionTestDoubles.h"
@@ -339,6 +340,35 @@ TEST(GetFormalParameterFromStrings, ThePluginListOfObjectsWinsWhenItAnswers) {
 
     EXPECT_EQ(parse("list(TFP.Member)", "a", objects), fromObjects);
     EXPECT_EQ(parse("list(TFP.Member)", "a"), fromEnums);
+}
+
+TEST(GetFormalParameterFromStrings, ParsesOnManyThreadsOnceTheRegistriesAreFilled) {
+    ActualParameterFactory::AddActualParameterFactoryMethodForEnum(
+        "TFP.Threads", [](std::string v) {
+            return std::make_shared<ActualParameter<std::string>>("TFP.Threads", "e", v);
+        });
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 500;
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < kRounds; ++i) {
+                auto number = std::dynamic_pointer_cast<ActualParameter<int>>(
+                    parse("int", std::to_string(i)));
+                auto list = parse("list(long)", "1;2;3");
+                auto plugin = std::dynamic_pointer_cast<ActualParameter<std::string>>(
+                    parse("TFP.Threads", "x"));
+                if (!number || number->getParameterValue() != i || !list || !plugin ||
+                    plugin->getParameterValue() != "x") {
+                    ++failures[t];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
 }
 
 TEST(FromStringConversions, ListsKeepEmptyPiecesAsElements) {

@@ -1,0 +1,326 @@
+// Factory benchmarks: LoadManifests over 1 000 manifests and service lookups, each beside a
+// plain peer doing the same work without the framework.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include "TovikCoreUtils/FileUtils.h"
+#include "framework/ServiceFactoryImpl.h"
+#include "framework/TypeMap.h"
+#include "framework/UnifiedFactory.h"
+#include "framework/UnifiedService.h"
+#include "plexalogger.h"
+
+namespace {
+
+constexpr int kLibraries = 1000;
+constexpr int kServicesPerLibrary = 10;
+
+// A resources folder with kLibraries manifests of kServicesPerLibrary services each, made once
+// per process and removed at exit.
+class GeneratedResources {
+public:
+    GeneratedResources() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "plexa-factory-bench-XXXXXX").string();
+        root_ = ::mkdtemp(pattern.data());
+        for (int library = 0; library < kLibraries; ++library) {
+            const std::string name = "Library" + std::to_string(library);
+            const std::string folder = root_ + "/services/" + name;
+            std::filesystem::create_directories(folder);
+            std::ostringstream xml;
+            xml << "<?xml version=\"1.0\"?>\n<library>\n  <name>" << name << "</name>\n  <path>"
+                << name << "</path>\n  <services>\n";
+            for (int s = 0; s < kServicesPerLibrary; ++s) {
+                xml << "    <service name=\"" << serviceName(library, s) << "\" id=\""
+                    << serviceId(library, s) << "\"/>\n";
+            }
+            xml << "  </services>\n</library>\n";
+            const std::string manifest = folder + "/" + name + ".xml";
+            std::ofstream(manifest) << xml.str();
+            manifests_.push_back(manifest);
+        }
+        TovikCoreUtils::FileUtils::setResourcesDirectory(root_);
+    }
+    ~GeneratedResources() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    static std::string serviceName(int library, int s) {
+        return "Service" + std::to_string(library) + "_" + std::to_string(s);
+    }
+    static unsigned int serviceId(int library, int s) {
+        return static_cast<unsigned int>(library * kServicesPerLibrary + s + 1);
+    }
+    const std::vector<std::string>& manifests() const { return manifests_; }
+
+private:
+    std::string root_;
+    std::vector<std::string> manifests_;
+};
+
+GeneratedResources& resources() {
+    static GeneratedResources generated;
+    return generated;
+}
+
+// What the peers collect from one manifest, as the loader's record does.
+struct PlainRecord {
+    std::string name;
+    std::string path;
+    std::vector<std::string> serviceNames;
+    std::vector<unsigned int> serviceIds;
+};
+
+std::string attributeText(const xmlAttr* attribute) {
+    std::string value;
+    for (const xmlNode* child = attribute->children; child != nullptr; child = child->next)
+        if (child->content != nullptr)
+            value += reinterpret_cast<const char*>(child->content);
+    return value;
+}
+
+std::string firstChildText(const xmlNode* element) {
+    if (element->children == nullptr)
+        return {};
+    xmlChar* content = xmlNodeGetContent(element->children);
+    std::string text = content != nullptr ? reinterpret_cast<const char*>(content) : "";
+    xmlFree(content);
+    return text;
+}
+
+bool named(const xmlNode* node, const char* name) {
+    return node->type == XML_ELEMENT_NODE &&
+           xmlStrEqual(node->name, reinterpret_cast<const xmlChar*>(name));
+}
+
+PlainRecord walk(xmlDoc* document, const std::string& manifest) {
+    PlainRecord record;
+    const xmlNode* root = document != nullptr ? xmlDocGetRootElement(document) : nullptr;
+    if (root == nullptr)
+        return record;
+    for (const xmlNode* node = root->children; node != nullptr; node = node->next) {
+        if (named(node, "name")) {
+            record.name = firstChildText(node);
+        } else if (named(node, "path")) {
+            record.path =
+                manifest.substr(0, manifest.rfind('/')) + "/" + firstChildText(node) + ".so";
+        } else if (named(node, "services")) {
+            for (const xmlNode* item = node->children; item != nullptr; item = item->next) {
+                if (!named(item, "service"))
+                    continue;
+                for (const xmlAttr* a = item->properties; a != nullptr; a = a->next) {
+                    if (xmlStrEqual(a->name, reinterpret_cast<const xmlChar*>("name")))
+                        record.serviceNames.push_back("class " + attributeText(a));
+                    else if (xmlStrEqual(a->name, reinterpret_cast<const xmlChar*>("id")))
+                        record.serviceIds.push_back(
+                            static_cast<unsigned int>(std::atoi(attributeText(a).c_str())));
+                }
+            }
+        }
+    }
+    return record;
+}
+
+std::string readFile(const std::string& path) {
+    std::string content;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            content.append(buffer, n);
+        std::fclose(file);
+    }
+    return content;
+}
+
+void BM_LoadManifests(benchmark::State& state) {
+    resources();
+    auto factory = std::make_shared<PlexaUnified::UnifiedFactory>();
+    for (auto _ : state) {
+        factory->Init();  // LoadManifests over every manifest
+        state.PauseTiming();
+        factory->Reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLibraries);
+}
+BENCHMARK(BM_LoadManifests)->Unit(benchmark::kMillisecond);
+
+void BM_PlainXmlReadFile(benchmark::State& state) {
+    const auto& manifests = resources().manifests();
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<PlainRecord>> records;
+        for (const std::string& manifest : manifests) {
+            xmlDoc* document = xmlReadFile(manifest.c_str(), nullptr, XML_PARSE_NONET);
+            records.push_back(std::make_shared<PlainRecord>(walk(document, manifest)));
+            xmlFreeDoc(document);
+        }
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetItemsProcessed(state.iterations() * kLibraries);
+}
+BENCHMARK(BM_PlainXmlReadFile)->Unit(benchmark::kMillisecond);
+
+void BM_PlainXmlReadMemory(benchmark::State& state) {
+    const auto& manifests = resources().manifests();
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<PlainRecord>> records;
+        for (const std::string& manifest : manifests) {
+            const std::string content = readFile(manifest);
+            xmlDoc* document = xmlReadMemory(content.data(), static_cast<int>(content.size()),
+                                             manifest.c_str(), nullptr, XML_PARSE_NONET);
+            records.push_back(std::make_shared<PlainRecord>(walk(document, manifest)));
+            xmlFreeDoc(document);
+        }
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetItemsProcessed(state.iterations() * kLibraries);
+}
+BENCHMARK(BM_PlainXmlReadMemory)->Unit(benchmark::kMillisecond);
+
+class BenchService : public PlexaUnified::UnifiedService {
+public:
+    std::string getServiceName() override { return "BenchService"; }
+    unsigned int getServiceId() override { return 0; }
+    std::string getServiceVersion() override { return "1"; }
+    bool isAvailable() override { return true; }
+    void addObserver(std::weak_ptr<PlexaUnified::UnifiedBusinessObjectObserver>) override {}
+    void removeObserver(std::weak_ptr<PlexaUnified::UnifiedBusinessObjectObserver>) override {}
+    std::shared_ptr<PlexaUnified::UnifiedBusinessObjectNotifiers>
+    getUnifiedBusinessObjectNotifiers() override {
+        return nullptr;
+    }
+    std::string getGuid() override { return "bench"; }
+    std::string toString() override { return getInterfaceName(); }
+};
+
+// A service factory whose registry holds every generated service (one object under all keys),
+// and the peer maps holding the same keys.
+struct Lookups {
+    Lookups() {
+        resources();
+        client = impl;
+        factory = impl->getUnifiedFactory();
+        service = std::make_shared<BenchService>();
+        for (int library = 0; library < kLibraries; ++library) {
+            for (int s = 0; s < kServicesPerLibrary; ++s) {
+                const std::string key = "class " + GeneratedResources::serviceName(library, s);
+                const unsigned int id = GeneratedResources::serviceId(library, s);
+                factory->getServiceRegistry()->add(key, id, service);
+                keys.push_back(key);
+                ids.push_back(id);
+                byName[key] = service;
+                byId[id] = service;
+            }
+        }
+    }
+    ~Lookups() { factory->Reset(); }
+
+    std::shared_ptr<PlexaUnified::ServiceFactoryImpl> impl =
+        std::make_shared<PlexaUnified::ServiceFactoryImpl>();
+    std::shared_ptr<PlexaUnified::ServiceFactory> client;
+    std::shared_ptr<PlexaUnified::UnifiedFactory> factory;
+    std::shared_ptr<PlexaUnified::UnifiedService> service;
+    std::vector<std::string> keys;
+    std::vector<unsigned int> ids;
+    std::mutex peerLock;
+    std::map<std::string, std::shared_ptr<PlexaUnified::UnifiedService>> byName;
+    std::map<unsigned int, std::shared_ptr<PlexaUnified::UnifiedService>> byId;
+};
+
+Lookups& lookups() {
+    static Lookups instance;
+    return instance;
+}
+
+// Argument 0: the same key every time (the cost of the call itself, everything in cache).
+// Argument 1: keys visited with a stride over all 10 000, so that successive lookups land in
+// different places of the tree (dominated by cache misses).
+size_t strideOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? 0 : 7919;
+}
+
+void BM_GetServiceById(benchmark::State& state) {
+    Lookups& l = lookups();
+    const size_t stride = strideOf(state);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(l.factory->getService(l.ids[i]));
+        i = (i + stride) % l.ids.size();
+    }
+}
+BENCHMARK(BM_GetServiceById)->Arg(0)->Arg(1);
+
+void BM_PlainMapById(benchmark::State& state) {
+    Lookups& l = lookups();
+    const size_t stride = strideOf(state);
+    size_t i = 0;
+    for (auto _ : state) {
+        std::shared_ptr<PlexaUnified::UnifiedService> found;
+        {
+            std::lock_guard<std::mutex> lock(l.peerLock);
+            auto it = l.byId.find(l.ids[i]);
+            if (it != l.byId.end())
+                found = it->second;
+        }
+        benchmark::DoNotOptimize(found);
+        i = (i + stride) % l.ids.size();
+    }
+}
+BENCHMARK(BM_PlainMapById)->Arg(0)->Arg(1);
+
+void BM_GetServiceByName(benchmark::State& state) {
+    Lookups& l = lookups();
+    const size_t stride = strideOf(state);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(l.client->getService(l.keys[i]));
+        i = (i + stride) % l.keys.size();
+    }
+}
+BENCHMARK(BM_GetServiceByName)->Arg(0)->Arg(1);
+
+void BM_PlainMapByName(benchmark::State& state) {
+    Lookups& l = lookups();
+    const size_t stride = strideOf(state);
+    size_t i = 0;
+    for (auto _ : state) {
+        std::shared_ptr<PlexaUnified::UnifiedService> found;
+        {
+            std::lock_guard<std::mutex> lock(l.peerLock);
+            auto it = l.byName.find(l.keys[i]);
+            if (it != l.byName.end())
+                found = it->second;
+        }
+        benchmark::DoNotOptimize(found);
+        i = (i + stride) % l.keys.size();
+    }
+}
+BENCHMARK(BM_PlainMapByName)->Arg(0)->Arg(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Entries are still composed and filtered; only the console output is off.
+    plexalogger::setConsoleOutput(false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
