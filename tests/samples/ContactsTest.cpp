@@ -149,7 +149,7 @@ TEST_F(Contacts, ListChangesReachSubscribers) {
     listSubscription->setBasicListPropertyCallback(
         [&](std::string, std::function<std::shared_ptr<PlexaUnified::ReturnValue>()>, bool added,
             int index, int count) { changes.emplace_back(added, index, count); });
-    ASSERT_TRUE(interpreter->subscribe(listSubscription)->isSuccess());
+    ASSERT_TRUE(subscribe(listSubscription)->isSuccess());
     auto countSubscription =
         std::make_shared<PlexaUnified::Subscription>("ContactService/contactCount", "count");
     countSubscription->setNonListPropertyCallback(
@@ -157,7 +157,7 @@ TEST_F(Contacts, ListChangesReachSubscribers) {
             counts.push_back(PlexaUnified::ReflectionTypeConversion::ReturnTypeToStringConversions::
                                  GetReturnValueAsString(get()));
         });
-    ASSERT_TRUE(interpreter->subscribe(countSubscription)->isSuccess());
+    ASSERT_TRUE(subscribe(countSubscription)->isSuccess());
 
     Outcome imported =
         call("ContactService/importContacts",

@@ -89,5 +89,40 @@ TEST(PlexaShellCommands, FeatureCommandsStartQueryAndStopAFeatureSet) {
               "feature set 41: provisioned, not started\n");
 }
 
+TEST(PlexaShellCommands, AuthShowsTheAuthenticatorASampleLibraryProvides) {
+    auto run = runShell(onSamples({"auth", "raven"}));
+    ASSERT_EQ(run.exitCode, 0) << run.describe();
+    EXPECT_EQ(run.out,
+              "authenticator 1201\n"
+              "  name:          Raven\n"
+              "  display name:  Raven Messenger\n"
+              "  provider name: Raven\n"
+              "  library:       Accounts\n");
+}
+
+TEST(PlexaShellCommands, SecureStringsAreMaskedUnlessRevealed) {
+    const std::string password = "correct horse battery";
+    const std::string script =
+        "call AccountService/createAccount -p createAccount=string:provider:Raven "
+        "-p createAccount=string:account:ada -p \"createAccount=securestring:password:" +
+        password + "\"\n" +
+        "call AccountService/signIn -p signIn=string:provider:Raven -p signIn=string:account:ada "
+        "-p \"signIn=securestring:password:" +
+        password + "\"\n" + "get AccountService/token\n";
+
+    auto masked = runShell(onSamples({}), script);
+    ASSERT_EQ(masked.exitCode, 0) << masked.describe();
+    EXPECT_EQ(masked.out, "true\ntrue\n********\n");
+    EXPECT_THAT(masked.err, testing::Not(HasSubstr(password)));
+
+    auto revealed = runShell(onSamples({"--json", "--reveal-secrets"}), script);
+    ASSERT_EQ(revealed.exitCode, 0) << revealed.describe();
+    auto lines = revealed.jsonLines();
+    ASSERT_EQ(lines.size(), 3u) << revealed.describe();
+    const std::string token = lines[2]["value"];
+    EXPECT_FALSE(token.empty());
+    EXPECT_NE(token, "********");
+}
+
 }  // namespace
 }  // namespace shelltest
