@@ -16,11 +16,10 @@ install(TARGETS PlexaUnified plexalogger TovikCoreUtils
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Public headers: what a host or a plug-in includes. Headers of the framework's inner workings
-# (logging helpers, the loader and its task, pool internals) stay out.
+# (the loader and its task) stay out.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/src/"
   DESTINATION ${PLEXA_INCLUDE_INSTALL_DIR}
   FILES_MATCHING PATTERN "*.h"
-  PATTERN "Logging.h" EXCLUDE
   PATTERN "LibraryLoader.h" EXCLUDE
   PATTERN "FunctorTask.h" EXCLUDE)
 install(FILES "${PROJECT_SOURCE_DIR}/platform/plexalogger/plexalogger.h"

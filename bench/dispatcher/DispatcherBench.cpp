@@ -22,6 +22,13 @@ constexpr int kBatch = 1000;
 constexpr int kProducers = 4;
 constexpr int kTasksPerProducer = 25'000;
 
+// A dispatcher that has run a task, as a client's dispatcher has: before the first task runs,
+// every enqueue past the guard size logs that no task has been run yet.
+void warmUp(PlexaUnified::ServicesDispatcher& dispatcher) {
+    dispatcher.enqueue([] {}, "warm-up");
+    dispatcher.pumpAll();
+}
+
 // Debug logging stays off: the enqueue path must not build texts.
 struct QuietLogs {
     QuietLogs() {
@@ -35,6 +42,7 @@ const QuietLogs quietLogs;
 
 void BM_Dispatcher_EnqueuePumpAll(benchmark::State& state) {
     PlexaUnified::ServicesDispatcher dispatcher;
+    warmUp(dispatcher);
     long long counter = 0;
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i)
@@ -50,6 +58,7 @@ BENCHMARK(BM_Dispatcher_EnqueuePumpAll);
 
 void BM_Dispatcher_FourProducers(benchmark::State& state) {
     PlexaUnified::ServicesDispatcher dispatcher;
+    warmUp(dispatcher);
     constexpr long long kTotal = static_cast<long long>(kProducers) * kTasksPerProducer;
     for (auto _ : state) {
         std::atomic<long long> ran{0};

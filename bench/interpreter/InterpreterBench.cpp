@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/PropertyNotifierImpl.h"
 #include "framework/UnifiedBusinessObject.h"
@@ -30,10 +32,13 @@ public:
     std::shared_ptr<FormalParameter> toFormalParameter() override { return nullptr; }
 };
 
-// The business object reached from the service; its reflector is made once, as a plug-in's
-// reflector factory would keep it.
+// The business object reached from the service. Its interface name chooses the reflector
+// factory: "BenchCall" hands out a reflector made once and kept with the object, "BenchFreshCall"
+// makes a new reflector (with its tables) on every lookup, as many plug-ins do.
 class CallObject : public UnifiedBusinessObject {
 public:
+    explicit CallObject(std::string interfaceName) : interfaceName_(std::move(interfaceName)) {}
+
     void addObserver(std::weak_ptr<UnifiedBusinessObjectObserver>) override {}
     void removeObserver(std::weak_ptr<UnifiedBusinessObjectObserver>) override {}
     std::shared_ptr<UnifiedBusinessObjectNotifiers> getUnifiedBusinessObjectNotifiers() override {
@@ -41,16 +46,19 @@ public:
     }
     std::string getGuid() override { return "bench-call"; }
     std::string toString() override { return getInterfaceName(); }
-    std::string getInterfaceName() override { return "BenchCall"; }
+    std::string getInterfaceName() override { return interfaceName_; }
 
     int duration = 42;
     std::shared_ptr<Reflector> reflector;
+
+private:
+    std::string interfaceName_;
 };
 
 class CallValue : public UntypedObjectReturnValue {
 public:
     explicit CallValue(std::shared_ptr<CallObject> call)
-        : UntypedObjectReturnValue("BenchCall"), call_(std::move(call)) {}
+        : UntypedObjectReturnValue(call->getInterfaceName()), call_(std::move(call)) {}
     std::string getString() override { return call_->getGuid(); }
     std::shared_ptr<Reflector> getReflector() override {
         return ReflectorFactory::GetReflector(call_);
@@ -62,17 +70,17 @@ private:
 
 class GetActiveCall : public Method {
 public:
-    explicit GetActiveCall(std::weak_ptr<CallObject> call)
+    explicit GetActiveCall(std::shared_ptr<CallObject> call)
         : Method("BenchCall", "", "getActiveCall"), call_(std::move(call)) {}
     bool acceptsParameters(std::shared_ptr<ParametersCollection> p) override {
         return !p || p->size() == 0;
     }
     std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection>) override {
-        return std::make_shared<CallValue>(call_.lock());
+        return std::make_shared<CallValue>(call_);
     }
 
 private:
-    std::weak_ptr<CallObject> call_;
+    std::shared_ptr<CallObject> call_;
 };
 
 class DurationProperty : public NonListProperty {
@@ -92,26 +100,50 @@ private:
     CallObject* call_;
 };
 
+std::shared_ptr<Reflector> makeCallReflector(CallObject* call) {
+    auto reflector = std::make_shared<BenchReflector>();
+    reflector->Properties()->addProperty(std::make_shared<DurationProperty>(call));
+    return reflector;
+}
+
+std::shared_ptr<Reflector> makeServiceReflector(const std::shared_ptr<CallObject>& call) {
+    auto reflector = std::make_shared<BenchReflector>();
+    reflector->Methods()->addMethod(std::make_shared<GetActiveCall>(call));
+    return reflector;
+}
+
 struct World {
     World() {
-        call = std::make_shared<CallObject>();
-        auto callReflector = std::make_shared<BenchReflector>();
-        callReflector->Properties()->addProperty(std::make_shared<DurationProperty>(call.get()));
-        call->reflector = callReflector;
+        call = std::make_shared<CallObject>("BenchCall");
+        call->reflector = makeCallReflector(call.get());
         ReflectorFactory::AddReflectorFactoryMethod(
             "BenchCall", [](std::shared_ptr<UnifiedBusinessObject> object) {
                 return std::static_pointer_cast<CallObject>(object)->reflector;
             });
+        freshCall = std::make_shared<CallObject>("BenchFreshCall");
+        ReflectorFactory::AddReflectorFactoryMethod(
+            "BenchFreshCall", [](std::shared_ptr<UnifiedBusinessObject> object) {
+                return makeCallReflector(static_cast<CallObject*>(object.get()));
+            });
 
-        auto serviceReflector = std::make_shared<BenchReflector>();
-        serviceReflector->Methods()->addMethod(std::make_shared<GetActiveCall>(call));
         reflectors = std::make_shared<Interpreter::ReflectorMap>();
-        (*reflectors)["Calls"] = serviceReflector;
+        (*reflectors)["Calls"] = makeServiceReflector(call);
+        (*reflectors)["FreshCalls"] = makeServiceReflector(freshCall);
     }
 
     std::shared_ptr<CallObject> call;
+    std::shared_ptr<CallObject> freshCall;
     std::shared_ptr<Interpreter::ReflectorMap> reflectors;
 };
+
+// Argument 0: the object's reflector is kept; 1: it is made on every lookup.
+const char* serviceFor(const benchmark::State& state) {
+    return state.range(0) == 0 ? "Calls" : "FreshCalls";
+}
+
+std::string pathFor(const benchmark::State& state) {
+    return std::string(serviceFor(state)) + "/getActiveCall/Duration";
+}
 
 World& world() {
     static World instance;
@@ -125,20 +157,46 @@ int durationOf(const std::shared_ptr<ReturnValue>& value) {
 // The request is built inside the loop: a request is consumed by its execution.
 void BM_InterpreterExecute(benchmark::State& state) {
     Interpreter interpreter(world().reflectors);
+    const std::string path = pathFor(state);
     for (auto _ : state) {
-        auto request = std::make_shared<Request>("Calls/getActiveCall/Duration");
-        auto result = interpreter.execute(request);
+        auto request = std::make_shared<Request>(path);
+        auto result = interpreter.execute(std::move(request));
         benchmark::DoNotOptimize(durationOf(result->getResult()));
     }
 }
-BENCHMARK(BM_InterpreterExecute);
+BENCHMARK(BM_InterpreterExecute)->ArgName("freshReflector")->Arg(0)->Arg(1);
+
+// execute alone: the requests are built in batches with the timer paused.
+void BM_InterpreterExecuteOnly(benchmark::State& state) {
+    constexpr std::size_t kBatch = 512;
+    Interpreter interpreter(world().reflectors);
+    const std::string path = pathFor(state);
+    std::vector<std::shared_ptr<Request>> requests;
+    requests.reserve(kBatch);
+    std::size_t next = kBatch;
+    for (auto _ : state) {
+        if (next == kBatch) {
+            state.PauseTiming();
+            requests.clear();
+            for (std::size_t i = 0; i < kBatch; ++i) {
+                requests.push_back(std::make_shared<Request>(path));
+            }
+            next = 0;
+            state.ResumeTiming();
+        }
+        auto result = interpreter.execute(requests[next++]);
+        benchmark::DoNotOptimize(durationOf(result->getResult()));
+    }
+}
+BENCHMARK(BM_InterpreterExecuteOnly)->ArgName("freshReflector")->Arg(0)->Arg(1);
 
 // The same three calls by hand: find the service's reflector by name, invoke the method, follow
 // the returned object to its reflector and read the property.
 void BM_DirectReflectedCalls(benchmark::State& state) {
     const auto reflectors = world().reflectors;
+    const char* const serviceName = serviceFor(state);
     for (auto _ : state) {
-        const std::string service = "Calls";
+        const std::string service = serviceName;
         const std::string method = "getActiveCall";
         const std::string property = "Duration";
         std::shared_ptr<Reflector> serviceReflector = reflectors->find(service)->second;
@@ -148,7 +206,7 @@ void BM_DirectReflectedCalls(benchmark::State& state) {
         benchmark::DoNotOptimize(durationOf(value));
     }
 }
-BENCHMARK(BM_DirectReflectedCalls);
+BENCHMARK(BM_DirectReflectedCalls)->ArgName("freshReflector")->Arg(0)->Arg(1);
 
 }  // namespace
 

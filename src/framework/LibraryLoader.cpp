@@ -20,6 +20,7 @@
 #include "TovikCoreUtils/StringUtils.h"
 #include "TovikCoreUtils/SystemUtils.h"
 #include "foundation/Logging.h"
+#include "foundation/TaskDroppedError.h"
 #include "framework/FunctorTask.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedException.h"
@@ -89,30 +90,45 @@ unsigned int parseId(const std::string& text) {
     return negative ? 0u - value : value;
 }
 
-// Parses a manifest file; null when it cannot be read or parsed. The file is read in one go
-// and parsed from memory with the path as its base URL, which gives the same document as
-// xmlReadFile at a fraction of the cost; a gzip-compressed file, which only xmlReadFile
-// inflates, is handed to it. Manifests are local files: network access stays off, so a
-// manifest cannot make the client fetch anything.
-xmlDoc* readManifest(const std::string& path) {
+// Closes a file descriptor when it goes out of scope.
+struct FileDescriptor {
+    explicit FileDescriptor(int value) : fd(value) {}
+    ~FileDescriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int fd;
+};
+
+int openManifest(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+// Parses the manifest open as `fd` (negative: it could not be opened); null when it cannot be
+// read or parsed. The file is read in one go and parsed from memory with its path as base
+// URL, which gives the same document as xmlReadFile(path) at a fraction of the cost; a
+// gzip-compressed file, which only xmlReadFile inflates, is handed to it. Manifests are local
+// files: network access stays off, so a manifest cannot make the client fetch anything.
+xmlDoc* readManifest(const std::string& path, int fd) {
     constexpr int kOptions = XML_PARSE_NONET;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    FileDescriptor file(fd);
+    if (file.fd < 0)
         return nullptr;
     std::string content;
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && status.st_size > 0)
+    if (::fstat(file.fd, &status) == 0 && status.st_size > 0)
         content.reserve(static_cast<size_t>(status.st_size));
     char buffer[8192];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
         if (n > 0) {
             content.append(buffer, static_cast<size_t>(n));
         } else if (n == 0 || errno != EINTR) {
             break;
         }
     }
-    ::close(fd);
     if (content.size() >= 2 && static_cast<unsigned char>(content[0]) == 0x1f &&
         static_cast<unsigned char>(content[1]) == 0x8b) {
         return xmlReadFile(path.c_str(), nullptr, kOptions);
@@ -199,11 +215,15 @@ void LibraryLoader::LoadLibraryManifest(const std::string& directory) {
                                      TovikCoreUtils::FileUtils::getFileName(directory) + ".xml";
     PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_INFO, kFunction,
                      std::string("Processing file: ") + manifestPath);
-    if (!TovikCoreUtils::FileUtils::fileExists(manifestPath)) {
+    // Opening the manifest answers whether it exists in the common case; only when it cannot
+    // be opened is existence asked separately (an unreadable manifest exists, yet parses as
+    // nothing).
+    const int fd = openManifest(manifestPath);
+    if (fd < 0 && !TovikCoreUtils::FileUtils::fileExists(manifestPath)) {
         PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_ERROR, kFunction,
                          std::string("File: ") + manifestPath + " doesn't exists");
     } else {
-        ProcessLibraryManifest(manifestPath);
+        processManifest(manifestPath, fd);
     }
     PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_INFO, kFunction, "Completed Processing");
 }
@@ -216,7 +236,13 @@ void LibraryLoader::ProcessLibraryManifest(const std::string& manifestPath) {
             std::string("Error while loading Services Library manifest file ") + manifestPath);
         return;
     }
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> document(readManifest(manifestPath), xmlFreeDoc);
+    processManifest(manifestPath, openManifest(manifestPath));
+}
+
+void LibraryLoader::processManifest(const std::string& manifestPath, int fd) {
+    static constexpr const char* kFunction = "PlexaUnified::LibraryLoader::ProcessLibraryManifest";
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> document(readManifest(manifestPath, fd),
+                                                          xmlFreeDoc);
     auto record = std::make_shared<LibraryRecord>();
     const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
     if (root == nullptr) {
@@ -334,7 +360,13 @@ void LibraryLoader::LoadAndInjectLibrary(std::shared_ptr<LibraryRecord> record) 
     auto task = std::make_shared<FunctorTask<std::shared_ptr<LibraryRecord>, LibraryLoader>>(
         shared_from_this(), &LibraryLoader::LoadAndInjectLibrary, std::move(record),
         "LibraryLoader::LoadAndInjectLibrary");
-    dispatcher->enqueueBlock(task, false);
+    // A request dropped from the queue before it ran (the queue was cleared) loads nothing;
+    // the caller's lookup then finds nothing, as for any other failure.
+    try {
+        dispatcher->enqueueBlock(task, false);
+    } catch (const plexa::TaskDroppedError& e) {
+        PLEXA_LOG_ERROR(logger, kFile, kFunction, e.what());
+    }
 }
 
 namespace {

@@ -78,6 +78,10 @@ public:
     const std::vector<std::shared_ptr<LibraryRecord>>& getRecords() const { return records; }
 
 private:
+    // ProcessLibraryManifest for a manifest already opened as `fd` (closed here; negative when
+    // it could not be opened).
+    void processManifest(const std::string& manifestPath, int fd);
+
     std::shared_ptr<UnifiedFactory> factory;
     std::vector<std::shared_ptr<LibraryRecord>> records;
 };

@@ -1,5 +1,4 @@
-// ServicesDispatcher: the services task queue, its pumping, update-access
-// checks and watchdog.
+// ServicesDispatcher: the services task queue, its pumping, update-access checks and watchdog.
 #include "framework/ServicesDispatcher.h"
 
 #include <algorithm>
@@ -41,6 +40,8 @@ ServicesDispatcher::ServicesDispatcher()
 ServicesDispatcher::~ServicesDispatcher() = default;
 
 void ServicesDispatcher::enqueue(std::shared_ptr<plexa::Task> task, bool urgent) {
+    if (!task)
+        return;  // nothing to run: no watchdog check, no notification
     PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::enqueue",
                     "ServicesDispatcher.enqueue: " << task->getName());
     taskQueue_->enqueueTask(std::move(task), urgent);
@@ -60,21 +61,21 @@ void ServicesDispatcher::enqueue(std::function<void()> function, const std::stri
 }
 
 void ServicesDispatcher::enqueueBlock(std::shared_ptr<plexa::Task> task, bool urgent) {
+    if (!task)
+        return;
     if (checkForUpdateAccess()) {
         // Only this thread runs tasks: waiting here would wait for ever.
         task->execute();
         return;
     }
-    // Keep only the completion: if the task is dropped unrun, its destruction
-    // releases us.
+    // Keep only the completion: if the task is dropped unrun, its destruction releases us.
     std::shared_ptr<plexa::BlockingTask::Completion> completion;
     {
         auto blocking = std::make_shared<plexa::BlockingTask>(std::move(task));
         completion = blocking->completion();
         enqueue(std::move(blocking), urgent);
     }
-    // `this` may be gone once the wait ends (destruction drops the task): touch
-    // nothing after.
+    // `this` may be gone once the wait ends (destruction drops the task): touch nothing after.
     completion->wait();
 }
 
@@ -159,6 +160,7 @@ void ServicesDispatcher::clear() {
         PLEXA_LOG_INFO(g_logger, kFile, "PlexaUnified::ServicesDispatcher::clear",
                        "Task queue is back to a safe size (cleared)");
     }
+    clearCount_.fetch_add(1, std::memory_order_acq_rel);
     taskQueue_->clear();
 }
 
@@ -185,7 +187,17 @@ std::shared_ptr<plexa::Task> ServicesDispatcher::nextTask(std::int64_t now,
         pickUpTime_.store(pickUpTime, std::memory_order_release);
         completionTime_.store(0, std::memory_order_release);
     }
+    // Only takes and clear() shrink the queue. While no clear() has run since the size was
+    // last read, that size less the takes since is a floor of the size now; above the guard
+    // size, the size can be neither 0 nor exactly the guard size, and is not read again.
+    const std::uint64_t clears = clearCount_.load(std::memory_order_acquire);
+    if (clears == sizeFloorClears_ && sizeFloor_ - 1 > kGuardSize) {
+        --sizeFloor_;
+        return task;
+    }
     const int size = taskQueue_->size();
+    sizeFloor_ = size;
+    sizeFloorClears_ = clears;
     if (size == 0) {
         emptiedTime_.store(pickUpTime, std::memory_order_release);
     } else if (size == kGuardSize) {
@@ -254,8 +266,7 @@ void ServicesDispatcher::waitForTaskAvailable(int timeoutMs, bool limited) {
     }
 }
 
-// ---- Watchdog
-// ---------------------------------------------------------------------------
+// ---- Watchdog ------------------------------------------------------------------------------
 
 void ServicesDispatcher::warnOnDispatcherThreadBusy() {
     static constexpr const char* kFunction =

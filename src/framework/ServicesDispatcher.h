@@ -53,14 +53,15 @@ public:
     // Makes the calling thread the dispatcher thread; empty queue, no callback.
     ServicesDispatcher();
     // Queued tasks are released unrun; a caller blocked in enqueueBlock() is released with
-    // plexa::TaskDroppedError. No call may be running on the dispatcher when it is destroyed.
+    // plexa::TaskDroppedError. Apart from such callers, no call may be running on the
+    // dispatcher when it is destroyed.
     ~ServicesDispatcher();
     ServicesDispatcher(const ServicesDispatcher&) = delete;
     ServicesDispatcher& operator=(const ServicesDispatcher&) = delete;
 
     // Queues `task` (at the front if `urgent`), runs the watchdog check, then calls the
     // callback or, with none set, signals the task-available event. Any thread; never waits
-    // for the dispatcher thread.
+    // for the dispatcher thread. An empty pointer is ignored.
     void enqueue(std::shared_ptr<plexa::Task> task, bool urgent = false);
     // Queues `function` as a task named `name`.
     void enqueue(std::function<void()> function, const std::string& name, bool urgent = false);
@@ -152,6 +153,11 @@ private:
     // Pick-up time of the take that last left the queue empty: every task queued now was
     // stamped after it. 0 while unknown.
     std::atomic<std::int64_t> emptiedTime_{0};
+    // A floor of the queue size and the clear() count it was read at; used by nextTask() only,
+    // under the pump lock. clearCount_ counts clear() calls.
+    int sizeFloor_ = 0;
+    std::uint64_t sizeFloorClears_ = 0;
+    std::atomic<std::uint64_t> clearCount_{0};
     mutable plexa::Mutex taskInfoLock_;
     std::string lastTaskName_;
 };

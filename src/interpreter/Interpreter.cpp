@@ -64,15 +64,86 @@ std::string noValueMessage(const std::string& step) {
            "valid ReturnValue.";
 }
 
-// The name under which a step's property is looked up: without a leading "get" or "set" (in any
-// letter case), otherwise the step itself.
-std::string propertyNameOfStep(const std::string& step) {
-    const std::string prefix = step.substr(0, 3);
-    if (TovikCoreUtils::caseInsensitiveStringEquals(prefix, "get") ||
-        TovikCoreUtils::caseInsensitiveStringEquals(prefix, "set")) {
-        return step.substr(3);
+// Whether a step name starts with "get" or "set" in any letter case. The first letter rules out
+// most names before the texts are compared.
+bool hasAccessorPrefix(const std::string& step) {
+    if (step.size() < 3) {
+        return false;
     }
-    return step;
+    const char first = step[0];
+    if (first != 'g' && first != 'G' && first != 's' && first != 'S') {
+        return false;
+    }
+    static const std::string kGet = "get";
+    static const std::string kSet = "set";
+    const std::string prefix = step.substr(0, 3);
+    return TovikCoreUtils::caseInsensitiveStringEquals(prefix, kGet) ||
+           TovikCoreUtils::caseInsensitiveStringEquals(prefix, kSet);
+}
+
+// The property a step names on `reflector`: looked up without a leading "get" or "set", otherwise
+// under the whole step name.
+std::shared_ptr<Property> findPropertyOfStep(const Reflector& reflector, const std::string& step) {
+    const std::shared_ptr<Properties> properties = reflector.Properties();
+    if (hasAccessorPrefix(step)) {
+        return properties->getProperty(step.substr(3));
+    }
+    return properties->getProperty(step);
+}
+
+// The outcome of one step, kept on the stack while a request runs; only the request's final
+// outcome is turned into a shared InterpreterResult.
+struct StepOutcome {
+    std::shared_ptr<ReturnValue> value;
+    std::string errorMessage;
+    bool success = false;
+};
+
+StepOutcome stepSucceeded(std::shared_ptr<ReturnValue> value) {
+    return StepOutcome{std::move(value), std::string(), true};
+}
+
+StepOutcome stepFailed(std::string message) {
+    return StepOutcome{nullptr, std::move(message), false};
+}
+
+// Resolves one step on `reflector`: a property first (read without parameters, set when it
+// accepts them), else the first method overload that accepts the parameters.
+StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::string& methodName,
+                    const std::shared_ptr<ParametersCollection>& parameters) {
+    if (methodName.empty()) {
+        return stepFailed("Method or Property is empty.");
+    }
+    if (!reflector) {
+        return stepFailed(noReflectorMessage(methodName));
+    }
+
+    std::shared_ptr<Property> property = findPropertyOfStep(*reflector, methodName);
+    if (property) {
+        if (!parameters || parameters->size() == 0) {
+            return stepSucceeded(property->getValue());
+        }
+        if (property->acceptsSetParameters(parameters)) {
+            return stepSucceeded(property->setValue(parameters));
+        }
+        return stepFailed("The parameters entered for Property \"" + methodName +
+                          "\" are not valid.  Only one parameter can be accepted to set the "
+                          "Property and the type must be \"" +
+                          property->getType() + "\".");
+    }
+
+    const std::shared_ptr<Methods> methods = reflector->Methods();
+    std::shared_ptr<Method> method = methods->getMethod(methodName, parameters);
+    if (method) {
+        return stepSucceeded(method->invoke(parameters));
+    }
+    if (methods->getMethod(methodName)) {
+        return stepFailed("The parameters entered for Method \"" + methodName +
+                          "\" are not valid.  Either the type of one ore more parameters "
+                          "entered are not correct, or the number of parameters entered is not "
+                          "correct.");
+    }
+    return stepFailed("No Method or Property named \"" + methodName + "\" was found.");
 }
 
 }  // namespace
@@ -129,21 +200,20 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::execute(
 
     std::string step = request->getNextMethod();
     for (;;) {
-        auto result = executeMethod(std::move(reflector), step,
-                                    request->getParameterCollectionByMethod(step));
-        if (!result->isSuccess()) {
-            return result;
+        StepOutcome outcome =
+            runStep(reflector, step, request->getParameterCollectionByMethod(step));
+        if (!outcome.success) {
+            return valueFailure(outcome.errorMessage);
         }
         std::string next = request->getNextMethod();
         if (next.empty()) {
-            return result;
+            return std::make_shared<ReturnValueResult>(std::move(outcome.value));
         }
         step = std::move(next);
-        const std::shared_ptr<ReturnValue> value = result->getResult();
-        if (!value) {
+        if (!outcome.value) {
             return valueFailure(noValueMessage(step));
         }
-        reflector = value->getReflector();
+        reflector = outcome.value->getReflector();
     }
 }
 
@@ -178,8 +248,7 @@ std::shared_ptr<Interpreter::SubscriptionResult> Interpreter::subscribe(
             if (!reflector) {
                 return subscriptionFailure(noReflectorMessage(step));
             }
-            std::shared_ptr<Property> property =
-                reflector->Properties()->getProperty(propertyNameOfStep(step));
+            std::shared_ptr<Property> property = findPropertyOfStep(*reflector, step);
             if (!property) {
                 return subscriptionFailure("Cannot subscribe Property \"" + step +
                                            "\" because this property could not be found by "
@@ -210,39 +279,11 @@ std::shared_ptr<ReflectionCallback> Interpreter::createReflectionCallback(std::s
 std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::executeMethod(
     std::shared_ptr<Reflector> reflector, std::string methodName,
     std::shared_ptr<ParametersCollection> parameters) {
-    if (methodName.empty()) {
-        return valueFailure("Method or Property is empty.");
+    StepOutcome outcome = runStep(reflector, methodName, parameters);
+    if (!outcome.success) {
+        return valueFailure(outcome.errorMessage);
     }
-    if (!reflector) {
-        return valueFailure(noReflectorMessage(methodName));
-    }
-
-    std::shared_ptr<Property> property =
-        reflector->Properties()->getProperty(propertyNameOfStep(methodName));
-    if (property) {
-        if (!parameters || parameters->size() == 0) {
-            return std::make_shared<ReturnValueResult>(property->getValue());
-        }
-        if (property->acceptsSetParameters(parameters)) {
-            return std::make_shared<ReturnValueResult>(property->setValue(parameters));
-        }
-        return valueFailure("The parameters entered for Property \"" + methodName +
-                            "\" are not valid.  Only one parameter can be accepted to set the "
-                            "Property and the type must be \"" +
-                            property->getType() + "\".");
-    }
-
-    std::shared_ptr<Method> method = reflector->Methods()->getMethod(methodName, parameters);
-    if (method) {
-        return std::make_shared<ReturnValueResult>(method->invoke(parameters));
-    }
-    if (reflector->Methods()->getMethod(methodName)) {
-        return valueFailure("The parameters entered for Method \"" + methodName +
-                            "\" are not valid.  Either the type of one ore more parameters "
-                            "entered are not correct, or the number of parameters entered is not "
-                            "correct.");
-    }
-    return valueFailure("No Method or Property named \"" + methodName + "\" was found.");
+    return std::make_shared<ReturnValueResult>(std::move(outcome.value));
 }
 
 std::shared_ptr<Reflector> Interpreter::findScriptableRefectorForServiceName(

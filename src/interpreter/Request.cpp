@@ -1,6 +1,8 @@
 // Request: path splitting, consumption and parameter collections per method name.
 #include "interpreter/Request.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "TovikCoreUtils/StringUtils.h"
@@ -10,6 +12,10 @@
 namespace PlexaUnified {
 
 Request::Request(std::string executionPath) : executionPath_(std::move(executionPath)) {
+    // One allocation for the list instead of one per growth step.
+    methodNames_.reserve(
+        static_cast<std::size_t>(std::count(executionPath_.begin(), executionPath_.end(), '/')) +
+        1);
     TovikCoreUtils::split(executionPath_, methodNames_, '/');
     if (!methodNames_.empty()) {
         lastMethod_ = methodNames_.back();
@@ -20,6 +26,7 @@ Request::Request(Request&& other) noexcept
     : executionPath_(std::exchange(other.executionPath_, std::string())),
       lastMethod_(std::exchange(other.lastMethod_, std::string())),
       methodNames_(std::exchange(other.methodNames_, {})),
+      nextMethod_(std::exchange(other.nextMethod_, 0)),
       parameterCollections_(std::exchange(other.parameterCollections_, {})) {}
 
 Request& Request::operator=(Request&& other) noexcept {
@@ -27,6 +34,7 @@ Request& Request::operator=(Request&& other) noexcept {
         executionPath_ = std::exchange(other.executionPath_, std::string());
         lastMethod_ = std::exchange(other.lastMethod_, std::string());
         methodNames_ = std::exchange(other.methodNames_, {});
+        nextMethod_ = std::exchange(other.nextMethod_, 0);
         parameterCollections_ = std::exchange(other.parameterCollections_, {});
     }
     return *this;
@@ -64,25 +72,8 @@ std::string Request::getLastMethod() {
 }
 
 std::vector<std::string> Request::getMethodNames() {
-    return methodNames_;
-}
-
-std::string Request::getNextMethod() {
-    if (methodNames_.empty()) {
-        return std::string();
-    }
-    std::string next = std::move(methodNames_.front());
-    methodNames_.erase(methodNames_.begin());
-    return next;
-}
-
-std::shared_ptr<ParametersCollection> Request::getParameterCollectionByMethod(
-    std::string methodName) {
-    auto found = parameterCollections_.find(methodName);
-    if (found == parameterCollections_.end()) {
-        return nullptr;
-    }
-    return found->second;
+    return std::vector<std::string>(methodNames_.begin() + static_cast<std::ptrdiff_t>(nextMethod_),
+                                    methodNames_.end());
 }
 
 }  // namespace PlexaUnified

@@ -1,9 +1,11 @@
 // Request: an execution path of names joined by "/" plus typed parameters attached per method name.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Export.h"
@@ -68,8 +70,29 @@ public:
 private:
     std::string executionPath_;
     std::string lastMethod_;
+    // The pieces of the path; those before `nextMethod_` have been taken.
     std::vector<std::string> methodNames_;
+    std::size_t nextMethod_ = 0;
     std::map<std::string, std::shared_ptr<ParametersCollection>> parameterCollections_;
 };
+
+// The two operations the interpreter calls for every step are defined here so that they inline.
+
+inline std::string Request::getNextMethod() {
+    if (nextMethod_ >= methodNames_.size()) {
+        return std::string();
+    }
+    // A taken name is never read again, so it can be moved out.
+    return std::move(methodNames_[nextMethod_++]);
+}
+
+inline std::shared_ptr<ParametersCollection> Request::getParameterCollectionByMethod(
+    std::string methodName) {
+    auto found = parameterCollections_.find(methodName);
+    if (found == parameterCollections_.end()) {
+        return nullptr;
+    }
+    return found->second;
+}
 
 }  // namespace PlexaUnified

@@ -2,6 +2,7 @@
 #include "framework/LibraryLoader.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,8 @@ TEST_F(LibraryLoaderTest, TheScanReportsEachBrokenManifestAndGoesOn) {
     resources.writeManifest("E_EmptyElements",
                             "<library><name/><path/>" + service(5) + "</library>");
     resources.writeManifest("F_Good", manifest("F", "F", service(6)));
+    // Exists, but cannot be read as a file.
+    std::filesystem::create_directories(resources.manifestPath("G_ManifestIsAFolder"));
     init();
 
     auto scanOf = [&](const std::string& sub, std::vector<std::string> errors) {
@@ -78,6 +81,7 @@ TEST_F(LibraryLoaderTest, TheScanReportsEachBrokenManifestAndGoesOn) {
              scanOf("D_NotXml", {" ", noLibrary("D_NotXml")}),
              scanOf("E_EmptyElements", {noLibrary("E_EmptyElements")}),
              scanOf("F_Good", {}),
+             scanOf("G_ManifestIsAFolder", {" ", noLibrary("G_ManifestIsAFolder")}),
          }) {
         expected.insert(expected.end(), part.begin(), part.end());
     }

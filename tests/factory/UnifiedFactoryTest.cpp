@@ -123,6 +123,36 @@ TEST_F(UnifiedFactoryTest, LookupOnAnotherThreadIsLoadedOnTheDispatcherThread) {
     EXPECT_NE(std::find(offThread, messages.end(), "Update access true"), messages.end());
 }
 
+TEST_F(UnifiedFactoryTest, AHandedOverLookupDroppedFromTheQueueFindsNothing) {
+    makeFactory();
+    auto queued = std::make_shared<factorytest::QueuedSignal>();
+    factory->getServicesDispatcher()->setDispatcherCallback(queued);
+    std::promise<std::shared_ptr<PlexaUnified::UnifiedService>> found;
+    auto result = found.get_future();
+    std::thread caller([&] {
+        try {
+            found.set_value(factory->getService(factoryprobe::kServiceId));
+        } catch (...) {
+            found.set_exception(std::current_exception());
+        }
+    });
+    EXPECT_TRUE(queued->waitFor(1));
+    factory->getServicesDispatcher()->clear();
+    const bool done = result.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(done) << "the caller was not released when its request was dropped";
+    if (!done)
+        factory->getServicesDispatcher()->pumpAll();
+    caller.join();
+    factory->getServicesDispatcher()->setDispatcherCallback(nullptr);
+    if (!done)
+        return;
+    EXPECT_EQ(result.get(), nullptr);
+    EXPECT_EQ(log.countContaining("was dropped before it ran"), 1u);
+    EXPECT_EQ(log.countContaining("Commencing Loading Services Library"), 0u);
+    // The library is still loaded on the next request.
+    EXPECT_NE(factory->getService(factoryprobe::kServiceId), nullptr);
+}
+
 TEST_F(UnifiedFactoryTest, ResetEmptiesTheRegistriesAndInitInjectsAgainOnTheNextLookup) {
     makeFactory();
     auto first = factory->getService(factoryprobe::kServiceId);

@@ -326,6 +326,33 @@ TEST(ServicesDispatcher, SafeSizeMessagesWhenTakingAndClearing) {
     EXPECT_EQ(log.count(safe), 1u);
 }
 
+TEST(ServicesDispatcher, SafeSizeMessageFollowsTheQueueThroughClearAndNewTasks) {
+    const std::string safe = "Task queue is back to a safe size";
+    plexatest::LogCapture log({{kLogger, PLEXA_LOG_LEVEL_INFO}});
+    ServicesDispatcher dispatcher;
+    for (int i = 0; i < 20; ++i)
+        dispatcher.enqueue([] {}, "t");
+    dispatcher.pumpNext();  // 19 left
+    dispatcher.clear();
+    for (int i = 0; i < 6; ++i)
+        dispatcher.enqueue([] {}, "t");
+    dispatcher.pumpNext();  // 5 left
+    EXPECT_EQ(log.count(safe), 1u);
+
+    // Tasks queued while the queue drains are counted when it comes down to the guard size.
+    dispatcher.clear();
+    for (int i = 0; i < 10; ++i)
+        dispatcher.enqueue([] {}, "t");
+    dispatcher.pumpNext();  // 9 left
+    for (int i = 0; i < 3; ++i)
+        dispatcher.enqueue([] {}, "t");  // 12
+    for (int i = 0; i < 6; ++i)
+        dispatcher.pumpNext();  // 6 left
+    EXPECT_EQ(log.count(safe), 1u);
+    dispatcher.pumpNext();  // 5 left
+    EXPECT_EQ(log.count(safe), 2u);
+}
+
 TEST(ServicesDispatcher, ClearDropsTasksUnrun) {
     ServicesDispatcher dispatcher;
     auto task = std::make_shared<NamedTask>("dropped");
@@ -508,7 +535,8 @@ TEST(ServicesDispatcher, EightProducersEveryTaskRunsOnceInProducerOrder) {
     for (auto& t : producers)
         t.join();
     producersDone = true;
-    ASSERT_TRUE(finishes(pumper));
+    // The pumper gives up by itself after its deadline; this only guards against a hang.
+    ASSERT_EQ(pumper.wait_for(150s), std::future_status::ready);
     pumper.get();
     EXPECT_EQ(ran.load(), static_cast<long long>(kProducers) * kTasksEach);
     EXPECT_EQ(outOfOrder.load(), 0);

@@ -224,9 +224,14 @@ TEST(PlexaLogger, ConcurrentLoggingAndSinkChurnIsSafe) {
 // PLEXA_LOG and PLEXA_LOG_FILE are read once, at first use, so they are tested in a fresh process.
 TEST(PlexaLoggerDeathTest, EnvironmentSetsLevelsAndOutputFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The death-test child runs this body again after the library has read its environment,
+    // so it must reuse the parent's file name rather than make one from its own pid.
+    const char* inherited = std::getenv("PLEXA_LOG_FILE");
     const std::string path =
-        ::testing::TempDir() + "plexalogger-env-" + std::to_string(::getpid()) + ".log";
-    std::remove(path.c_str());
+        inherited ? std::string(inherited)
+                  : ::testing::TempDir() + "plexalogger-env-" + std::to_string(::getpid()) + ".log";
+    if (!inherited)
+        std::remove(path.c_str());
     ::setenv("PLEXA_LOG", "error,env-test-verbose=trace", 1);
     ::setenv("PLEXA_LOG_FILE", path.c_str(), 1);
     EXPECT_EXIT(

@@ -1,0 +1,244 @@
+// PresenceService: own presence, remote presence of contacts and the simulation settings.
+#include "PresenceService.h"
+
+#include <utility>
+
+#include "PresenceServiceNotifiers.h"
+#include "PresenceServiceObserver.h"
+#include "RemotePresenceEvent.h"
+#include "foundation/Logging.h"
+#include "framework/UnifiedFactory.h"
+#include "framework/UnifiedService.h"
+#include "reflection/ActualParameter.h"
+#include "reflection/Method.h"
+#include "reflection/Methods.h"
+#include "reflection/ParametersCollection.h"
+#include "reflection/Reflector.h"
+#include "reflection/ReflectorFactory.h"
+#include "reflection/TypedReturnValue.h"
+
+namespace PlexaSamples::Presence {
+
+namespace {
+
+constexpr const char* kFile = "plugins/Presence/PresenceService";
+
+PlexaLogger* logger() {
+    static PlexaLogger* const instance = PlexaLogger_getLogger("presence");
+    return instance;
+}
+
+}  // namespace
+
+PresenceService::PresenceService(std::shared_ptr<PlexaUnified::UnifiedFactory> factory)
+    : UnifiedBusinessObjectImpl(factory, kServiceName), factory_(std::move(factory)) {
+    simulation_.statuses = allStatuses();
+}
+
+PresenceService::~PresenceService() = default;
+
+std::string PresenceService::getServiceName() {
+    return kServiceName;
+}
+
+unsigned int PresenceService::getServiceId() {
+    return kServiceId;
+}
+
+std::string PresenceService::getServiceVersion() {
+    return "1.0";
+}
+
+bool PresenceService::isAvailable() {
+    return true;
+}
+
+std::string PresenceService::getInterfaceName() {
+    return "PresenceService";
+}
+
+PresenceStatus PresenceService::getStatus() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return status_;
+}
+
+std::string PresenceService::getStatusMessage() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return statusMessage_;
+}
+
+PresenceStatus PresenceService::getContactStatus(const std::string& email) const {
+    std::lock_guard<std::mutex> lock(lock_);
+    auto it = contactStatuses_.find(email);
+    return it == contactStatuses_.end() ? PresenceStatus::Offline : it->second;
+}
+
+std::string PresenceService::getLastRemoteChange() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return lastRemoteChange_;
+}
+
+std::shared_ptr<RemotePresenceEvent> PresenceService::getLastRemoteEvent() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return lastRemoteEvent_;
+}
+
+int PresenceService::getRemoteChangeCount() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return remoteChangeCount_;
+}
+
+SimulationSettings PresenceService::getSimulationSettings() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return simulation_;
+}
+
+bool PresenceService::isSimulationRunning() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return simulationRunning_;
+}
+
+void PresenceService::setStatus(PresenceStatus status) {
+    EnsureUpdateAccess(true);
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (status_ == status)
+            return;
+        status_ = status;
+    }
+    notifyObservers(&PresenceServiceObserver::OnStatusChanged);
+}
+
+void PresenceService::setStatusMessage(const std::string& message) {
+    EnsureUpdateAccess(true);
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (statusMessage_ == message)
+            return;
+        statusMessage_ = message;
+    }
+    notifyObservers(&PresenceServiceObserver::OnStatusMessageChanged);
+}
+
+void PresenceService::setStatus(PresenceStatus status, const std::string& message) {
+    setStatus(status);
+    setStatusMessage(message);
+}
+
+bool PresenceService::setSimulationPeriod(int periodMs) {
+    EnsureUpdateAccess(true);
+    if (periodMs < 1)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        simulation_.periodMs = periodMs;
+    }
+    notifyObservers(&PresenceServiceObserver::OnSimulationChanged);
+    return true;
+}
+
+bool PresenceService::setSimulationSteps(int steps) {
+    EnsureUpdateAccess(true);
+    if (steps < 0)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        simulation_.steps = steps;
+    }
+    notifyObservers(&PresenceServiceObserver::OnSimulationChanged);
+    return true;
+}
+
+bool PresenceService::setSimulatedStatuses(const std::vector<PresenceStatus>& statuses) {
+    EnsureUpdateAccess(true);
+    if (statuses.empty())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        simulation_.statuses = statuses;
+    }
+    notifyObservers(&PresenceServiceObserver::OnSimulationChanged);
+    return true;
+}
+
+void PresenceService::setSimulationRunning(bool running) {
+    EnsureUpdateAccess(true);
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (simulationRunning_ == running)
+            return;
+        simulationRunning_ = running;
+    }
+    notifyObservers(&PresenceServiceObserver::OnSimulationChanged);
+}
+
+void PresenceService::applyRemoteChange(const std::shared_ptr<RemotePresenceEvent>& event) {
+    EnsureUpdateAccess(true);
+    std::string payload = event->getPayload();
+    auto blank = payload.find(' ');
+    std::string email = payload.substr(0, blank);
+    auto status =
+        blank == std::string::npos ? std::nullopt : parseStatus(payload.substr(blank + 1));
+    if (!status) {
+        event->markHandled(2, "malformed presence change");
+        return;
+    }
+    bool known = forwardToContacts(email, statusName(*status));
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        contactStatuses_[email] = *status;
+        lastRemoteChange_ = payload;
+        lastRemoteEvent_ = event;
+        ++remoteChangeCount_;
+    }
+    if (known)
+        event->markHandled(0, "applied");
+    else
+        event->markHandled(1, "contact not in the contact list");
+    notifyObservers(&PresenceServiceObserver::OnRemoteChangeApplied);
+}
+
+bool PresenceService::forwardToContacts(const std::string& email, const std::string& status) {
+    if (!contactServiceLookedUp_) {
+        contactServiceLookedUp_ = true;
+        contactService_ = factory_->getService(kContactServiceId);
+    }
+    auto contacts = contactService_.lock();
+    if (!contacts)
+        return false;
+    auto reflector = PlexaUnified::ReflectorFactory::GetReflector(contacts);
+    if (!reflector)
+        return false;
+    auto parameters = std::make_shared<PlexaUnified::ParametersCollection>();
+    parameters->push_back(
+        std::make_shared<PlexaUnified::ActualParameter<std::string>>("string", "email", email));
+    parameters->push_back(
+        std::make_shared<PlexaUnified::ActualParameter<std::string>>("string", "status", status));
+    auto method = reflector->Methods()->getMethod("setContactPresence", parameters);
+    if (!method)
+        return false;
+    try {
+        auto result = std::dynamic_pointer_cast<PlexaUnified::TypedReturnValue<bool>>(
+            method->invoke(parameters));
+        return result && result->getReturnValue();
+    } catch (...) {
+        PLEXA_LOG_WARNING(logger(), kFile,
+                          "PlexaSamples::Presence::PresenceService::applyRemoteChange",
+                          "The contact service refused a presence change for " << email);
+        return false;
+    }
+}
+
+std::shared_ptr<PresenceServiceNotifiers> PresenceService::getPresenceServiceNotifiers() {
+    return std::dynamic_pointer_cast<PresenceServiceNotifiers>(getUnifiedBusinessObjectNotifiers());
+}
+
+void PresenceService::createNotifiers() {
+    if (notifiers)
+        return;
+    auto set = std::make_shared<PresenceServiceNotifiers>();
+    notifiers = set;
+    addObserver(set);
+}
+
+}  // namespace PlexaSamples::Presence
