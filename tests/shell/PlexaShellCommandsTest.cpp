@@ -56,13 +56,23 @@ TEST(PlexaShellCommands, ObjectsReturnedByACallAreReachableByGuidLaterInTheSessi
     const std::string more =
         script + "get UnifiedBusinessObject:" + guid + "/displayName\n" +
         "introspect UnifiedBusinessObject:" + guid + "\n" +
+        "get UnifiedBusinessObject/email -p UnifiedBusinessObject=string:guid:" + guid + "\n" +
         "call ContactService/removeContact -p removeContact=object:contact:" + guid + "\n" +
         "get ContactService/contactCount\n";
     auto second = runShell(onSamples({}), more);
     ASSERT_EQ(second.exitCode, 0) << second.describe();
     EXPECT_THAT(second.out, HasSubstr("Ada Lovelace\n"));
     EXPECT_THAT(second.out, HasSubstr("displayName: string, read-write, non-list"));
+    EXPECT_THAT(second.out, HasSubstr("non-list\nada@example.org\n"));
     EXPECT_THAT(second.out, HasSubstr("true\n0\n"));
+}
+
+TEST(PlexaShellCommands, PlugInParameterTypesWorkInTheFirstCommandOfASession) {
+    // The plug-in registers its types when its library is injected, which the command causes.
+    auto run = runShell(onSamples({"call", "ContactService/addContact", "-p",
+                                   "addContact=ContactCard:card:Alice Liddell;alice@example.com"}));
+    ASSERT_EQ(run.exitCode, 0) << run.describe();
+    EXPECT_THAT(run.out, testing::StartsWith("Contact "));
 }
 
 TEST(PlexaShellCommands, SetChangesAPropertyThatGetThenReads) {
@@ -87,6 +97,41 @@ TEST(PlexaShellCommands, FeatureCommandsStartQueryAndStopAFeatureSet) {
               "feature set 41: provisioned, started\n"
               "feature set 41: stopped\n"
               "feature set 41: provisioned, not started\n");
+}
+
+TEST(PlexaShellCommands, AuthShowsTheAuthenticatorASampleLibraryProvides) {
+    auto run = runShell(onSamples({"auth", "raven"}));
+    ASSERT_EQ(run.exitCode, 0) << run.describe();
+    EXPECT_EQ(run.out,
+              "authenticator 1201\n"
+              "  name:          Raven\n"
+              "  display name:  Raven Messenger\n"
+              "  provider name: Raven\n"
+              "  library:       Accounts\n");
+}
+
+TEST(PlexaShellCommands, SecureStringsAreMaskedUnlessRevealed) {
+    const std::string password = "correct horse battery";
+    const std::string script =
+        "call AccountService/createAccount -p createAccount=string:provider:Raven "
+        "-p createAccount=string:account:ada -p \"createAccount=securestring:password:" +
+        password + "\"\n" +
+        "call AccountService/signIn -p signIn=string:provider:Raven -p signIn=string:account:ada "
+        "-p \"signIn=securestring:password:" +
+        password + "\"\n" + "get AccountService/token\n";
+
+    auto masked = runShell(onSamples({}), script);
+    ASSERT_EQ(masked.exitCode, 0) << masked.describe();
+    EXPECT_EQ(masked.out, "true\ntrue\n********\n");
+    EXPECT_THAT(masked.err, testing::Not(HasSubstr(password)));
+
+    auto revealed = runShell(onSamples({"--json", "--reveal-secrets"}), script);
+    ASSERT_EQ(revealed.exitCode, 0) << revealed.describe();
+    auto lines = revealed.jsonLines();
+    ASSERT_EQ(lines.size(), 3u) << revealed.describe();
+    const std::string token = lines[2]["value"];
+    EXPECT_FALSE(token.empty());
+    EXPECT_NE(token, "********");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -121,6 +122,70 @@ ShellRun runShell(const std::vector<std::string>& arguments, const std::string& 
         close(outFd);
     if (errFd >= 0)
         close(errFd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std::string& input,
+                            const std::string& home, std::chrono::seconds guard) {
+    std::vector<std::string> argv{PLEXA_SHELL_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> raw;
+    for (auto& argument : argv)
+        raw.push_back(argument.data());
+    raw.push_back(nullptr);
+    std::vector<std::string> environment{"HOME=" + home, "TERM=dumb"};
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string text(*variable);
+        if (text.rfind("HOME=", 0) != 0 && text.rfind("TERM=", 0) != 0)
+            environment.push_back(text);
+    }
+    std::vector<char*> env;
+    for (auto& variable : environment)
+        env.push_back(variable.data());
+    env.push_back(nullptr);
+
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid < 0)
+        throw std::runtime_error("forkpty failed");
+    if (pid == 0) {
+        execve(PLEXA_SHELL_BINARY, raw.data(), env.data());
+        _exit(127);
+    }
+
+    ShellRun run;
+    std::size_t written = 0;
+    const auto deadline = std::chrono::steady_clock::now() + guard;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(pid, SIGKILL);
+            run.hung = true;
+            break;
+        }
+        pollfd fd{terminal, static_cast<short>(POLLIN | (written < input.size() ? POLLOUT : 0)), 0};
+        if (poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            break;
+        if (fd.revents & POLLIN) {
+            char buffer[4096];
+            const ssize_t n = read(terminal, buffer, sizeof buffer);
+            if (n <= 0)
+                break;  // EIO once the shell has exited
+            run.out.append(buffer, static_cast<std::size_t>(n));
+        } else if (fd.revents & (POLLHUP | POLLERR)) {
+            break;
+        }
+        if ((fd.revents & POLLOUT) && written < input.size()) {
+            // One character at a time, as typed.
+            if (write(terminal, input.data() + written, 1) == 1)
+                ++written;
+        }
+    }
+    close(terminal);
     int status = 0;
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

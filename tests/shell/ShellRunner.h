@@ -28,6 +28,13 @@ struct ShellRun {
 ShellRun runShell(const std::vector<std::string>& arguments, const std::string& input = "",
                   std::chrono::seconds guard = std::chrono::seconds(60));
 
+// Runs plexa-shell with `arguments` on a pseudo-terminal (so it shows its prompt), typing
+// `input` and collecting everything the terminal shows into `out`. HOME is `home`, where the
+// prompt keeps its history. Killed and reported as hung after `guard`.
+ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std::string& input,
+                            const std::string& home,
+                            std::chrono::seconds guard = std::chrono::seconds(60));
+
 // The arguments for the build's sample resources followed by `arguments`.
 std::vector<std::string> onSamples(std::vector<std::string> arguments);
 

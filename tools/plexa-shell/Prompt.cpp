@@ -28,6 +28,8 @@ Prompt::~Prompt() {
 int Prompt::run() {
     rl_readline_name = "plexa-shell";
     rl_attempted_completion_function = &Prompt::complete;
+    // A completed path may go on with "/step", so a completion is not closed with a blank.
+    rl_completion_append_character = '\0';
     using_history();
     stifle_history(1000);
     if (!historyFile_.empty())
@@ -87,14 +89,6 @@ char** Prompt::complete(const char* text, int start, int /*end*/) {
     if (!current_)
         return nullptr;
     current_->matches_ = current_->candidates(rl_line_buffer ? rl_line_buffer : "", start, text);
-    // A path goes on after a '/', so do not close it with a blank.
-    rl_completion_append_character = ' ';
-    for (const auto& match : current_->matches_) {
-        if (match.find('/') != std::string::npos || match.find(':') != std::string::npos) {
-            rl_completion_append_character = '\0';
-            break;
-        }
-    }
     return rl_completion_matches(text, &Prompt::nextMatch);
 }
 
