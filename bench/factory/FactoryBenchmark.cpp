@@ -247,21 +247,27 @@ Lookups& lookups() {
     return instance;
 }
 
-// Keys are visited with a stride so that successive lookups land in different places.
-constexpr size_t kStride = 7919;
+// Argument 0: the same key every time (the cost of the call itself, everything in cache).
+// Argument 1: keys visited with a stride over all 10 000, so that successive lookups land in
+// different places of the tree (dominated by cache misses).
+size_t strideOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? 0 : 7919;
+}
 
 void BM_GetServiceById(benchmark::State& state) {
     Lookups& l = lookups();
+    const size_t stride = strideOf(state);
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(l.factory->getService(l.ids[i]));
-        i = (i + kStride) % l.ids.size();
+        i = (i + stride) % l.ids.size();
     }
 }
-BENCHMARK(BM_GetServiceById);
+BENCHMARK(BM_GetServiceById)->Arg(0)->Arg(1);
 
 void BM_PlainMapById(benchmark::State& state) {
     Lookups& l = lookups();
+    const size_t stride = strideOf(state);
     size_t i = 0;
     for (auto _ : state) {
         std::shared_ptr<PlexaUnified::UnifiedService> found;
@@ -272,23 +278,25 @@ void BM_PlainMapById(benchmark::State& state) {
                 found = it->second;
         }
         benchmark::DoNotOptimize(found);
-        i = (i + kStride) % l.ids.size();
+        i = (i + stride) % l.ids.size();
     }
 }
-BENCHMARK(BM_PlainMapById);
+BENCHMARK(BM_PlainMapById)->Arg(0)->Arg(1);
 
 void BM_GetServiceByName(benchmark::State& state) {
     Lookups& l = lookups();
+    const size_t stride = strideOf(state);
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(l.client->getService(l.keys[i]));
-        i = (i + kStride) % l.keys.size();
+        i = (i + stride) % l.keys.size();
     }
 }
-BENCHMARK(BM_GetServiceByName);
+BENCHMARK(BM_GetServiceByName)->Arg(0)->Arg(1);
 
 void BM_PlainMapByName(benchmark::State& state) {
     Lookups& l = lookups();
+    const size_t stride = strideOf(state);
     size_t i = 0;
     for (auto _ : state) {
         std::shared_ptr<PlexaUnified::UnifiedService> found;
@@ -299,10 +307,10 @@ void BM_PlainMapByName(benchmark::State& state) {
                 found = it->second;
         }
         benchmark::DoNotOptimize(found);
-        i = (i + kStride) % l.keys.size();
+        i = (i + stride) % l.keys.size();
     }
 }
-BENCHMARK(BM_PlainMapByName);
+BENCHMARK(BM_PlainMapByName)->Arg(0)->Arg(1);
 
 }  // namespace
 

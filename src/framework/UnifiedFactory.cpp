@@ -109,6 +109,12 @@ std::shared_ptr<LibraryRecord> UnifiedFactory::getLibraryRecord(unsigned int ser
     return libraryLoader->findRecordByServiceId(serviceId);
 }
 
+std::vector<std::shared_ptr<LibraryRecord>> UnifiedFactory::getLibraryRecords() {
+    if (!libraryLoader)
+        return {};
+    return libraryLoader->getRecords();
+}
+
 std::shared_ptr<ServicesDispatcher> UnifiedFactory::getServicesDispatcher() {
     return servicesDispatcher;
 }

@@ -100,6 +100,9 @@ public:
 
     // The record of the first library whose manifest lists the service id, or empty.
     std::shared_ptr<LibraryRecord> getLibraryRecord(unsigned int serviceId);
+    // Every record, in the order the manifests were read; empty before Init and after Reset.
+    // For hosts that list the libraries. Same thread rule as Init: not while Init or Reset runs.
+    std::vector<std::shared_ptr<LibraryRecord>> getLibraryRecords();
 
     // The registries plug-ins register with, from their injection entry:
     //   factory->getServiceRegistry()->add("class ContactService", 12, service);

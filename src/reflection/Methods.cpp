@@ -48,6 +48,15 @@ std::vector<std::string> Methods::getMethodNames() const {
     return names;
 }
 
+std::vector<std::shared_ptr<Method>> Methods::getMethods() const {
+    std::vector<std::shared_ptr<Method>> methods;
+    methods.reserve(methods_->size());
+    for (const auto& entry : *methods_) {
+        methods.push_back(entry.second);
+    }
+    return methods;
+}
+
 int Methods::size() const {
     return static_cast<int>(methods_->size());
 }

@@ -40,6 +40,9 @@ public:
                                       std::shared_ptr<ParametersCollection> parameters) const;
     // One name per method in ascending byte order; an overloaded name occurs once per overload.
     std::vector<std::string> getMethodNames() const;
+    // Every method in the order of getMethodNames(), overloads of a name in the order of adding.
+    // For hosts that describe an object (the only way to reach overloads after the first).
+    std::vector<std::shared_ptr<Method>> getMethods() const;
     // The number of methods, overloads counted singly.
     int size() const;
 

@@ -1,0 +1,122 @@
+// Fuzz target: GetFormalParameterFromStrings with arbitrary type, name and value texts.
+//
+// Input: the type text, a line feed, the name, a line feed, the value (which may hold further
+// line feeds). An enumeration, a structure and list factories for both are registered, the
+// structure's and the list-of-structures' factories throwing on some texts the way a plug-in's
+// parser may. The call must never throw; a parameter of a built-in type carries the type text
+// and name given.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "reflection/ActualParameter.h"
+#include "reflection/ActualParameterFactory.h"
+#include "reflection/FormalParameter.h"
+#include "reflection/ToFormalParameterConversions.h"
+
+using namespace PlexaUnified;
+using plexafuzz::check;
+
+namespace {
+
+std::shared_ptr<FormalParameter> makeInt(const std::string& type, std::string value) {
+    return std::make_shared<ActualParameter<int>>(type, "fuzz", static_cast<int>(value.size()));
+}
+
+// A text value that throws when it holds a "!", as a strict plug-in parser would.
+std::shared_ptr<FormalParameter> makeStrict(const std::string& type, std::string value) {
+    if (value.find('!') != std::string::npos)
+        throw std::runtime_error("refused");
+    return std::make_shared<ActualParameter<std::string>>(type, "fuzz", value);
+}
+
+bool registerFactories() {
+    plexafuzz::quietLogging();
+    ActualParameterFactory::AddActualParameterFactoryMethodForEnum(
+        "Presence", [](std::string v) -> std::shared_ptr<FormalParameter> {
+            if (v != "Online" && v != "Away")
+                return nullptr;
+            return makeInt("Presence", v);
+        });
+    ActualParameterFactory::AddActualParameterFactoryMethodForStruct(
+        "Point", [](std::string v) { return makeStrict("Point", v); });
+    ActualParameterFactory::AddActualParameterFactoryMethodForListOfEnum(
+        "Presence", [](std::string v) { return makeInt("list(Presence)", v); });
+    ActualParameterFactory::AddActualParameterFactoryMethodForListOfStruct(
+        "Point", [](std::string v) { return makeStrict("list(Point)", v); });
+    return true;
+}
+
+const std::vector<std::string>& builtInTypes() {
+    static const std::vector<std::string> types = {"int",
+                                                   "unsigned int",
+                                                   "float",
+                                                   "bool",
+                                                   "long",
+                                                   "char",
+                                                   "std::string",
+                                                   "string",
+                                                   "std::wstring",
+                                                   "wstring",
+                                                   "plexa::SecureString",
+                                                   "securestring",
+                                                   "long long",
+                                                   "list(int)",
+                                                   "list(unsigned int)",
+                                                   "list(float)",
+                                                   "list(bool)",
+                                                   "list(long)",
+                                                   "list(char)",
+                                                   "list(std::string)",
+                                                   "list(string)",
+                                                   "list(std::wstring)",
+                                                   "list(wstring)",
+                                                   "list(plexa::SecureString)",
+                                                   "list(securestring)",
+                                                   "list(long long)"};
+    return types;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    static const bool registered = registerFactories();
+    (void)registered;
+
+    std::vector<std::string> parts = plexafuzz::lines(data, size);
+    std::string type = parts[0];
+    std::string name = parts.size() > 1 ? parts[1] : "";
+    std::string value;
+    for (size_t i = 2; i < parts.size(); ++i) {
+        if (i != 2)
+            value.push_back('\n');
+        value += parts[i];
+    }
+
+    auto objects =
+        std::make_shared<std::map<std::string, std::shared_ptr<UnifiedBusinessObject>>>();
+    auto callbacks = std::make_shared<std::map<std::string, std::shared_ptr<UnifiedCallback>>>();
+    std::shared_ptr<FormalParameter> parameter;
+    try {
+        parameter =
+            ReflectionTypeConversion::ToFormalParameterConversions::GetFormalParameterFromStrings(
+                type, name, value, objects, callbacks);
+    } catch (...) {
+        plexafuzz::fail("GetFormalParameterFromStrings threw");
+    }
+
+    bool builtIn = false;
+    for (const auto& known : builtInTypes())
+        builtIn = builtIn || known == type;
+    if (builtIn && parameter) {
+        check(parameter->getParameterType() == type, "a built-in parameter keeps the type text");
+        check(parameter->getParameterName() == name, "a built-in parameter keeps the name");
+    }
+    if (!builtIn && type != "Presence" && type != "Point" && type.rfind("list(", 0) != 0)
+        check(parameter == nullptr, "an unknown type name gives no parameter");
+    return 0;
+}

@@ -1,0 +1,42 @@
+// plexa-shell's prompt on a terminal: completion from the reflectors, commands, history.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ShellRunner.h"
+
+namespace shelltest {
+namespace {
+
+using testing::HasSubstr;
+namespace fs = std::filesystem;
+
+TEST(PlexaShellPrompt, CompletesServiceAndPropertyNamesRunsTheLineAndKeepsHistory) {
+    const fs::path home =
+        fs::path(testing::TempDir()) / ("plexa-shell-home-" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+
+    // Tab completes "ContactSer" to the service name and "contactC" to the property.
+    auto run =
+        runShellOnTerminal(onSamples({}), "get ContactSer\t/contactC\t\nquit\n", home.string());
+    EXPECT_EQ(run.exitCode, 0) << run.describe();
+    EXPECT_FALSE(run.hung);
+    EXPECT_THAT(run.out, HasSubstr("plexa> "));
+    EXPECT_THAT(run.out, testing::ContainsRegex("\r\n0\r\n"));  // the property's value
+
+    std::ifstream history(home / ".plexa_shell_history");
+    std::stringstream text;
+    text << history.rdbuf();
+    // The completed line is what the history keeps (libedit escapes the blank).
+    EXPECT_THAT(text.str(), HasSubstr("get\\040ContactService/contactCount"));
+    fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace shelltest

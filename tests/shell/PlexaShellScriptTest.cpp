@@ -1,0 +1,88 @@
+// plexa-shell reading commands from standard input, and its JSON output.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ShellRunner.h"
+
+namespace shelltest {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+TEST(PlexaShellScript, RunsEveryLineReportsFailingLinesAndExitsWithTheFirstFailure) {
+    auto run = runShell(onSamples({}),
+                        "# a comment, then a blank line\n"
+                        "\n"
+                        "get ContactService/contactCount\n"
+                        "call ContactService/nothingHere\n"
+                        "frobnicate\n"
+                        "get ContactService/serviceId\n"
+                        "quit\n"
+                        "get ContactService/serviceName\n");
+    EXPECT_EQ(run.exitCode, 1) << run.describe();
+    EXPECT_EQ(run.out, "0\n12\n");
+    EXPECT_THAT(run.err, HasSubstr("line 4: error: No Method or Property named \"nothingHere\""));
+    EXPECT_THAT(run.err, HasSubstr("line 5: error: unknown command \"frobnicate\""));
+}
+
+TEST(PlexaShellScript, EmptyScriptSucceedsWithoutOutput) {
+    auto run = runShell(onSamples({}), "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.describe();
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(PlexaShellJson, EveryResultAndFailureIsOneJsonObjectPerLine) {
+    auto run = runShell(onSamples({"--json"}),
+                        "libraries\n"
+                        "introspect PresenceService\n"
+                        "get PresenceService/simulationSteps\n"
+                        "feature status 41\n"
+                        "call PresenceService/nope\n"
+                        "call NoSuchService/x\n");
+    EXPECT_EQ(run.exitCode, 1) << run.describe();
+    auto lines = run.jsonLines();
+    ASSERT_EQ(lines.size(), 6u) << run.describe();
+
+    EXPECT_EQ(lines[0]["command"], "libraries");
+    ASSERT_TRUE(lines[0]["libraries"].is_array());
+    bool presence = false;
+    for (const auto& library : lines[0]["libraries"]) {
+        if (library["name"] == "Presence") {
+            presence = true;
+            EXPECT_EQ(library["featureSets"][0]["id"], 41);
+            EXPECT_EQ(library["featureSets"][0]["name"], "PresenceSimulation");
+        }
+    }
+    EXPECT_TRUE(presence);
+
+    EXPECT_EQ(lines[1]["command"], "introspect");
+    bool status = false;
+    for (const auto& property : lines[1]["properties"]) {
+        if (property["name"] == "status") {
+            status = true;
+            EXPECT_EQ(property["readOnly"], false);
+            EXPECT_EQ(property["kind"], "non-list");
+        }
+    }
+    EXPECT_TRUE(status);
+
+    EXPECT_EQ(lines[2]["ok"], true);
+    EXPECT_EQ(lines[2]["type"], "long");
+    EXPECT_EQ(lines[3]["provisioned"], true);
+    EXPECT_EQ(lines[3]["started"], false);
+
+    EXPECT_EQ(lines[4]["ok"], false);
+    EXPECT_EQ(lines[4]["error"], "No Method or Property named \"nope\" was found.");
+    EXPECT_EQ(lines[5]["ok"], false);
+    ASSERT_FALSE(lines[5]["log"].empty());
+    EXPECT_EQ(lines[5]["log"][0]["logger"], "library-loader");
+    EXPECT_THAT(lines[5]["log"][0]["message"].get<std::string>(),
+                HasSubstr("Unable to find service matching the name: class NoSuchService"));
+    EXPECT_THAT(run.out, Not(HasSubstr("error: ")));  // the text form goes to stderr only
+}
+
+}  // namespace
+}  // namespace shelltest

@@ -1,0 +1,22 @@
+// One shell command as parsed from the command line, a script line or the prompt.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace PlexaShell {
+
+// What the user asked for; which fields are used depends on `name`.
+struct Command {
+    std::string name;                     // "libraries", "introspect", "call", "get", "set", ...
+    std::string path;                     // introspect, call, get, set, monitor
+    std::vector<std::string> parameters;  // -p METHOD=TYPE:NAME:VALUE (introspect, call, monitor)
+    std::string value;                    // set: TYPE:VALUE
+    std::optional<int> count;             // monitor --count
+    std::optional<double> timeout;        // monitor --timeout, in seconds
+    std::string action;                   // feature: start, stop, status, deps
+    std::string target;                   // feature: ID; auth: ID or NAME
+};
+
+}  // namespace PlexaShell

@@ -1,0 +1,104 @@
+// The interactive prompt: line editing, history and completion through libedit.
+#include "Prompt.h"
+
+#include <editline/readline.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "CommandLine.h"
+#include "ScriptRunner.h"
+#include "Shell.h"
+
+namespace PlexaShell {
+
+Prompt* Prompt::current_ = nullptr;
+
+Prompt::Prompt(Shell& shell, ScriptRunner& runner) : shell_(shell), runner_(runner) {
+    current_ = this;
+    if (const char* home = std::getenv("HOME"))
+        historyFile_ = std::string(home) + "/.plexa_shell_history";
+}
+
+Prompt::~Prompt() {
+    current_ = nullptr;
+}
+
+int Prompt::run() {
+    rl_readline_name = "plexa-shell";
+    rl_attempted_completion_function = &Prompt::complete;
+    // A completed path may go on with "/step", so a completion is not closed with a blank.
+    rl_completion_append_character = '\0';
+    using_history();
+    stifle_history(1000);
+    if (!historyFile_.empty())
+        read_history(historyFile_.c_str());
+
+    int code = kSuccess;
+    for (;;) {
+        char* raw = readline("plexa> ");
+        if (!raw)
+            break;
+        std::string line(raw);
+        std::free(raw);
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        add_history(line.c_str());
+        bool quit = false;
+        code = runner_.runLine(line, quit);
+        if (quit)
+            break;
+    }
+    if (!historyFile_.empty())
+        write_history(historyFile_.c_str());
+    return code;
+}
+
+std::vector<std::string> Prompt::candidates(const std::string& line, int start,
+                                            const std::string& word) {
+    std::istringstream words(line.substr(0, static_cast<std::size_t>(start)));
+    std::vector<std::string> before;
+    for (std::string w; words >> w;)
+        before.push_back(w);
+
+    std::vector<std::string> all;
+    if (before.empty()) {
+        all = CommandLine::commandNames();
+        all.insert(all.end(), {"help", "quit"});
+    } else if (before.size() == 1) {
+        const std::string& command = before.front();
+        if (command == "introspect" || command == "call" || command == "get" || command == "set" ||
+            command == "monitor")
+            return shell_.completePath(word);
+        if (command == "feature")
+            all = {"start", "stop", "status", "deps"};
+        else if (command == "auth")
+            all = shell_.authenticatorNames();
+    }
+    std::vector<std::string> matching;
+    for (const auto& candidate : all) {
+        if (candidate.compare(0, word.size(), word) == 0)
+            matching.push_back(candidate);
+    }
+    return matching;
+}
+
+char** Prompt::complete(const char* text, int start, int /*end*/) {
+    rl_attempted_completion_over = 1;  // no file-name completion
+    if (!current_)
+        return nullptr;
+    current_->matches_ = current_->candidates(rl_line_buffer ? rl_line_buffer : "", start, text);
+    return rl_completion_matches(text, &Prompt::nextMatch);
+}
+
+char* Prompt::nextMatch(const char* /*text*/, int state) {
+    static std::size_t index = 0;
+    if (state == 0)
+        index = 0;
+    if (!current_ || index >= current_->matches_.size())
+        return nullptr;
+    return strdup(current_->matches_[index++].c_str());
+}
+
+}  // namespace PlexaShell

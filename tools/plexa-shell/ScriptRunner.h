@@ -1,0 +1,32 @@
+// Runs shell commands given as lines of text: a script on standard input, or the prompt's lines.
+#pragma once
+
+#include <istream>
+#include <string>
+
+namespace PlexaShell {
+
+class Output;
+class Shell;
+
+// Parses each line with the shell's command grammar and runs it. Blank lines and lines
+// starting with '#' are skipped; "quit" or "exit" ends a script. A failing line is reported
+// with its line number and the script goes on with the next line.
+//
+// Not thread-safe: the shell's thread only.
+class ScriptRunner {
+public:
+    ScriptRunner(Shell& shell, Output& output);
+
+    // Runs every line of `in`; returns the exit code of the first line that failed, else 0.
+    int run(std::istream& in);
+
+    // Runs one line; returns its exit code. `quit` becomes true for "quit" and "exit".
+    int runLine(const std::string& line, bool& quit);
+
+private:
+    Shell& shell_;
+    Output& output_;
+};
+
+}  // namespace PlexaShell
