@@ -117,17 +117,36 @@ private:
     bool m_valid;
 };
 
-// A cipher context for one operation; freeing it wipes its key schedule.
+// The calling thread's cipher context for one operation. Each thread makes its context once
+// (EVP_CIPHER_CTX_new) and frees it when the thread ends (EVP_CIPHER_CTX_free); every operation
+// resets it when done, which wipes and frees the key schedule, so no key material stays behind.
+// Operations do not nest on one thread.
 class CipherContext {
 public:
-    CipherContext() : m_ctx(EVP_CIPHER_CTX_new()) {}
-    ~CipherContext() { EVP_CIPHER_CTX_free(m_ctx); }
+    CipherContext() : m_ctx(threadContext()) {}
+    ~CipherContext() {
+        if (m_ctx != nullptr)
+            EVP_CIPHER_CTX_reset(m_ctx);
+    }
     CipherContext(const CipherContext&) = delete;
     CipherContext& operator=(const CipherContext&) = delete;
 
+    // Null when no context could be made.
     EVP_CIPHER_CTX* get() const noexcept { return m_ctx; }
 
 private:
+    struct Owner {
+        EVP_CIPHER_CTX* ctx = nullptr;
+        ~Owner() { EVP_CIPHER_CTX_free(ctx); }
+    };
+
+    static EVP_CIPHER_CTX* threadContext() {
+        thread_local Owner owner;
+        if (owner.ctx == nullptr)
+            owner.ctx = EVP_CIPHER_CTX_new();
+        return owner.ctx;
+    }
+
     EVP_CIPHER_CTX* m_ctx;
 };
 

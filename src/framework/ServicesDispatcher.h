@@ -37,8 +37,9 @@ class TaskQueue;
 // Watchdog: after every enqueue the enqueuing thread checks whether the dispatcher thread is
 // falling behind and logs it to the "services-dispatcher" logger: a task running longer than
 // the guard execution time, a queue past the guard size whose first task waited longer than
-// the guard queued time, or a queue past the guard size before any task has run. The check
-// takes no lock in the normal case and builds a text only when a message is due.
+// the guard queued time, or a queue past the guard size before any task has run. In the normal
+// case the check reads the clock and a few atomics, and it builds a text only when a message
+// is due.
 //
 // Thread-safety: thread-safe. pumpAll() and pumpNext() run only on the dispatcher thread.
 // Locks are taken in the order pump lock, task-info lock, task-queue lock; the callback and

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogCapture.h"
@@ -202,6 +203,35 @@ TEST(TaskDispatcher, RunsExactlyItsThreadCountOfThreadsNamedAfterIt) {
     ASSERT_TRUE(fifth->waitFor(1));
     for (pid_t tid : *tids)
         EXPECT_TRUE(eventually([tid] { return threadNameOf(tid) == "CommonTaskDisp"; }));
+}
+
+TEST(TaskDispatcher, EveryFunctionTaskFromManyProducersRunsExactlyOnce) {
+    constexpr int kProducers = 4;
+    constexpr int kTasksEach = 5000;
+    auto runs = std::make_shared<std::vector<std::atomic<int>>>(kProducers * kTasksEach);
+    auto done = std::make_shared<Counter>();
+    TaskDispatcher dispatcher("ManyDisp", 3, 100);
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p) {
+        producers.emplace_back([&dispatcher, runs, done, p] {
+            for (int i = 0; i < kTasksEach; ++i) {
+                const size_t slot = static_cast<size_t>(p * kTasksEach + i);
+                auto body = [runs, done, slot] {
+                    (*runs)[slot].fetch_add(1);
+                    done->add();
+                };
+                if (i % 7 == 0)
+                    dispatcher.enqueueUrgent(body, "Urgent");
+                else
+                    dispatcher.enqueue(body, "Normal");
+            }
+        });
+    }
+    for (auto& producer : producers)
+        producer.join();
+    ASSERT_TRUE(done->waitFor(kProducers * kTasksEach));
+    for (size_t slot = 0; slot < runs->size(); ++slot)
+        ASSERT_EQ((*runs)[slot].load(), 1) << "task " << slot;
 }
 
 }  // namespace

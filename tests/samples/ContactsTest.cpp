@@ -102,6 +102,26 @@ TEST_F(Contacts, BadOrDuplicateInputIsRefused) {
          {{"addContact", "ContactCard", "card", "Bob;bob at example.com"}},
          false,
          "no parameter"},
+        {"card with four fields",
+         "ContactService/addContact",
+         {{"addContact", "ContactCard", "card", "Bob;bob@example.com;555;extra"}},
+         false,
+         "no parameter"},
+        {"card with an empty name",
+         "ContactService/addContact",
+         {{"addContact", "ContactCard", "card", " ;bob@example.com"}},
+         false,
+         "no parameter"},
+        {"list with one bad card",
+         "ContactService/importContacts",
+         {{"importContacts", "list(ContactCard)", "cards", "Bob;bob@example.com|Carl"}},
+         false,
+         "no parameter"},
+        {"blanks around fields",
+         "ContactService/addContact/displayName",
+         {{"addContact", "ContactCard", "card", "  Bob Brown ; bob@example.com "}},
+         true,
+         "Bob Brown"},
         {"two texts with a bad e-mail",
          "ContactService/addContact",
          {{"addContact", "string", "name", "Bob"}, {"addContact", "string", "email", "bob"}},
@@ -138,7 +158,7 @@ TEST_F(Contacts, BadOrDuplicateInputIsRefused) {
         else
             EXPECT_NE(outcome.error.find(row.expected), std::string::npos) << outcome;
     }
-    EXPECT_EQ(call("ContactService/contactCount").text, "1");
+    EXPECT_EQ(call("ContactService/contactCount").text, "2");
 }
 
 TEST_F(Contacts, ListChangesReachSubscribers) {
@@ -149,7 +169,7 @@ TEST_F(Contacts, ListChangesReachSubscribers) {
     listSubscription->setBasicListPropertyCallback(
         [&](std::string, std::function<std::shared_ptr<PlexaUnified::ReturnValue>()>, bool added,
             int index, int count) { changes.emplace_back(added, index, count); });
-    ASSERT_TRUE(interpreter->subscribe(listSubscription)->isSuccess());
+    ASSERT_TRUE(subscribe(listSubscription)->isSuccess());
     auto countSubscription =
         std::make_shared<PlexaUnified::Subscription>("ContactService/contactCount", "count");
     countSubscription->setNonListPropertyCallback(
@@ -157,7 +177,7 @@ TEST_F(Contacts, ListChangesReachSubscribers) {
             counts.push_back(PlexaUnified::ReflectionTypeConversion::ReturnTypeToStringConversions::
                                  GetReturnValueAsString(get()));
         });
-    ASSERT_TRUE(interpreter->subscribe(countSubscription)->isSuccess());
+    ASSERT_TRUE(subscribe(countSubscription)->isSuccess());
 
     Outcome imported =
         call("ContactService/importContacts",

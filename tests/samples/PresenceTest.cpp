@@ -11,6 +11,7 @@
 
 #include "SampleWorld.h"
 #include "framework/FeatureSetAdapter.h"
+#include "framework/ServiceEvent.h"
 #include "framework/ServicesDispatcher.h"
 #include "interpreter/Subscription.h"
 
@@ -39,7 +40,7 @@ protected:
             EXPECT_EQ(std::this_thread::get_id(), mainThread);
             seen.push_back(render(get));
         });
-        auto result = interpreter->subscribe(subscription);
+        auto result = subscribe(subscription);
         ASSERT_TRUE(result->isSuccess()) << result->getErrorMessage();
     }
 
@@ -179,6 +180,12 @@ TEST_F(Presence, FeatureSetAppliesRemoteChangesOnTheDispatcherThread) {
     EXPECT_EQ(call("PresenceService/lastRemoteEvent/eventType").text, "RemotePresenceChanged");
     EXPECT_EQ(call("PresenceService/lastRemoteEvent/sourceServiceId").text, "14");
     EXPECT_EQ(call("PresenceService/lastRemoteEvent/payload").text, changes.back());
+    EXPECT_EQ(call("PresenceService/lastRemoteEvent/eventTime",
+                   {{"eventTime", "long long", "t", "12345678901234"}})
+                  .text,
+              "12345678901234");
+    EXPECT_EQ(call("PresenceService/lastRemoteEvent/clearHandled").text, "VOID");
+    EXPECT_EQ(call("PresenceService/lastRemoteEvent/resultText").text, "");
 }
 
 TEST_F(Presence, StepCountEndsTheRunByItself) {
@@ -191,7 +198,21 @@ TEST_F(Presence, StepCountEndsTheRunByItself) {
     });
     EXPECT_EQ(call("PresenceService/remoteChangeCount").text, "3");
     EXPECT_TRUE(factory->IsFeatureSetStarted(kSimulation));
-    factory->StopFeatureSet(kSimulation, nullptr);
+
+    // The events handed to StopFeatureSet are acknowledged as handled.
+    Outcome last = call("PresenceService/lastRemoteEvent");
+    auto object = std::dynamic_pointer_cast<PlexaUnified::UntypedObjectReturnValue>(last.value);
+    ASSERT_TRUE(object && object->hasUnifiedBusinessObject()) << last;
+    auto event =
+        std::dynamic_pointer_cast<PlexaUnified::ServiceEvent>(object->getUnifiedBusinessObject());
+    ASSERT_TRUE(event);
+    event->clearHandled();
+    factory->StopFeatureSet(
+        kSimulation,
+        std::make_shared<std::vector<std::shared_ptr<PlexaUnified::ServiceEvent>>>(1, event));
+    EXPECT_TRUE(event->isHandled());
+    EXPECT_EQ(event->getResultText(), "PresenceSimulation stopped");
+    EXPECT_FALSE(factory->IsFeatureSetStarted(kSimulation));
 }
 
 TEST_F(Presence, StopCutsTheWaitForTheNextChangeShort) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "TovikCoreUtils/FileUtils.h"
+#include "framework/PropertyNotifierConnection.h"
 #include "framework/ServiceFactory.h"
 #include "framework/ServiceFactoryImpl.h"
 #include "framework/UnifiedBusinessObject.h"
@@ -18,6 +19,7 @@
 #include "interpreter/Interpreter.h"
 #include "interpreter/InterpreterResult.h"
 #include "interpreter/Request.h"
+#include "interpreter/Subscription.h"
 #include "reflection/ListReturnValue.h"
 #include "reflection/ReturnTypeToStringConversions.h"
 #include "reflection/ReturnValue.h"
@@ -73,9 +75,23 @@ protected:
         interpreter->setUnifiedBusinessObjectMap(objects);
     }
 
+    // Disconnects the subscriptions (a connection keeps its property alive) and resets the
+    // factory without initialising it again, so that no loader keeps it alive after the test.
     void TearDown() override {
+        for (const auto& handle : connections)
+            if (auto connection = handle.lock())
+                connection->disconnect();
         serviceFactory->pumpAllDispatcherTasks();
-        serviceFactory->reset();
+        factory->Reset();
+    }
+
+    // Subscribes as a host does and disconnects again when the test ends.
+    std::shared_ptr<PlexaUnified::Interpreter::SubscriptionResult> subscribe(
+        std::shared_ptr<PlexaUnified::Subscription> subscription) {
+        auto result = interpreter->subscribe(std::move(subscription));
+        if (result->isSuccess())
+            connections.push_back(result->getResult());
+        return result;
     }
 
     // Runs `path` with the parameters, as a host would: each parameter made from its texts,
@@ -116,6 +132,7 @@ protected:
     std::shared_ptr<PlexaUnified::Interpreter> interpreter;
     std::shared_ptr<ObjectMap> objects = std::make_shared<ObjectMap>();
     std::shared_ptr<CallbackMap> callbacks = std::make_shared<CallbackMap>();
+    std::vector<std::weak_ptr<PlexaUnified::PropertyNotifierConnection>> connections;
 
 private:
     void remember(const std::shared_ptr<PlexaUnified::ReturnValue>& value) {

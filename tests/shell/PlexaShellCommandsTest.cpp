@@ -56,13 +56,23 @@ TEST(PlexaShellCommands, ObjectsReturnedByACallAreReachableByGuidLaterInTheSessi
     const std::string more =
         script + "get UnifiedBusinessObject:" + guid + "/displayName\n" +
         "introspect UnifiedBusinessObject:" + guid + "\n" +
+        "get UnifiedBusinessObject/email -p UnifiedBusinessObject=string:guid:" + guid + "\n" +
         "call ContactService/removeContact -p removeContact=object:contact:" + guid + "\n" +
         "get ContactService/contactCount\n";
     auto second = runShell(onSamples({}), more);
     ASSERT_EQ(second.exitCode, 0) << second.describe();
     EXPECT_THAT(second.out, HasSubstr("Ada Lovelace\n"));
     EXPECT_THAT(second.out, HasSubstr("displayName: string, read-write, non-list"));
+    EXPECT_THAT(second.out, HasSubstr("non-list\nada@example.org\n"));
     EXPECT_THAT(second.out, HasSubstr("true\n0\n"));
+}
+
+TEST(PlexaShellCommands, PlugInParameterTypesWorkInTheFirstCommandOfASession) {
+    // The plug-in registers its types when its library is injected, which the command causes.
+    auto run = runShell(onSamples({"call", "ContactService/addContact", "-p",
+                                   "addContact=ContactCard:card:Alice Liddell;alice@example.com"}));
+    ASSERT_EQ(run.exitCode, 0) << run.describe();
+    EXPECT_THAT(run.out, testing::StartsWith("Contact "));
 }
 
 TEST(PlexaShellCommands, SetChangesAPropertyThatGetThenReads) {

@@ -11,7 +11,7 @@ namespace PlexaShell {
 struct Command {
     std::string name;                     // "libraries", "introspect", "call", "get", "set", ...
     std::string path;                     // introspect, call, get, set, monitor
-    std::vector<std::string> parameters;  // -p METHOD=TYPE:NAME:VALUE (introspect, call, monitor)
+    std::vector<std::string> parameters;  // -p METHOD=TYPE:NAME:VALUE
     std::string value;                    // set: TYPE:VALUE
     std::optional<int> count;             // monitor --count
     std::optional<double> timeout;        // monitor --timeout, in seconds

@@ -32,11 +32,13 @@ void CommandLine::addCommands(CLI::App& app, Command& command) {
 
     auto* get = app.add_subcommand("get", "read the property PATH ends in");
     get->add_option("PATH", command.path, "SERVICE/.../property")->required();
+    get->add_option("-p,--parameter", command.parameters, parameterHelp);
     get->fallthrough();
 
     auto* set = app.add_subcommand("set", "set the property PATH ends in");
     set->add_option("PATH", command.path, "SERVICE/.../property")->required();
     set->add_option("VALUE", command.value, "TYPE:VALUE, e.g. string:Away")->required();
+    set->add_option("-p,--parameter", command.parameters, parameterHelp);
     set->fallthrough();
 
     auto* monitor =

@@ -434,6 +434,7 @@ bool Shell::prepare(const std::string& verb, const std::string& path, const Para
     }
     prepared.path = joinPath(prepared.pieces, prepared.pieces.size());
 
+    std::vector<ParameterText> texts;
     for (const auto& text : parameters) {
         std::string error;
         auto parameter = ParameterText::parseOption(text, error);
@@ -449,32 +450,35 @@ bool Shell::prepare(const std::string& verb, const std::string& path, const Para
             code = kBadInput;
             return false;
         }
-        auto formal = GetFormalParameterFromStrings(parameter->type, parameter->name,
-                                                    parameter->value, objects_, nullptr);
+        texts.push_back(*parameter);
+    }
+
+    // The service first: its library's injection entry registers the plug-in's parameter types.
+    if (first != kObjectStart && !serviceReflector(verb, first, code))
+        return false;
+
+    for (const auto& parameter : texts) {
+        auto formal = GetFormalParameterFromStrings(parameter.type, parameter.name, parameter.value,
+                                                    objects_, nullptr);
         if (!formal) {
             const std::string shown =
-                namesSecureString(parameter->type) ? kMask : "\"" + parameter->value + "\"";
+                namesSecureString(parameter.type) ? kMask : "\"" + parameter.value + "\"";
             std::vector<std::string> notes;
-            if (parameter->type == "object")
+            if (parameter.type == "object")
                 notes.push_back(
                     "\"object\" takes the GUID of a business object remembered in "
                     "this session");
             output_.failure(verb,
-                            "cannot make a parameter of type \"" + parameter->type +
-                                "\" from the value " + shown + " (-p " + parameter->method +
-                                "=...)",
+                            "cannot make a parameter of type \"" + parameter.type +
+                                "\" from the value " + shown + " (-p " + parameter.method + "=...)",
                             {}, notes);
             code = kBadInput;
             return false;
         }
-        if (parameter->method == kObjectStart &&
-            parameter->type.find("string") != std::string::npos)
-            prepared.guid = parameter->value;
-        prepared.parameters.emplace_back(parameter->method, formal);
+        if (parameter.method == kObjectStart && parameter.type.find("string") != std::string::npos)
+            prepared.guid = parameter.value;
+        prepared.parameters.emplace_back(parameter.method, formal);
     }
-
-    if (first != kObjectStart && !serviceReflector(verb, first, code))
-        return false;
     return true;
 }
 
@@ -646,7 +650,7 @@ int Shell::set(const Command& command) {
         return kBadInput;
     }
     Prepared prepared;
-    if (!prepare(verb, command.path, {}, prepared, code))
+    if (!prepare(verb, command.path, command.parameters, prepared, code))
         return code;
     if (prepared.pieces.size() < 2) {
         output_.failure(verb, "the path \"" + prepared.path + "\" names no property to set");

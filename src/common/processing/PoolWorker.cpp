@@ -40,6 +40,16 @@ bool consumeInjectedFailure() {
     return false;
 }
 
+// Names the calling pool thread unless it already carries that name (`current`, kept by the
+// thread). Renaming costs a system call; a thread running a stream of tasks of one name would
+// otherwise make it for every task.
+void nameThread(const std::string& name, std::string& current) {
+    if (name == current && !name.empty())
+        return;
+    setThreadName(name);
+    current = name;
+}
+
 }  // namespace
 
 void ThreadPool::failThreadStartsForTesting(unsigned count) {
@@ -48,13 +58,14 @@ void ThreadPool::failThreadStartsForTesting(unsigned count) {
 
 PoolWorker::PoolWorker(ThreadPool* pool, const std::string& name, std::shared_ptr<TaskList> normal,
                        std::shared_ptr<TaskList> urgent, std::shared_ptr<Mutex> queueLock,
-                       unsigned idleTimeoutMs)
+                       unsigned idleTimeoutMs, unsigned maxThreads)
     : pool_(pool),
       name_(name),
       normal_(std::move(normal)),
       urgent_(std::move(urgent)),
       queueLock_(std::move(queueLock)),
-      idleTimeoutMs_(idleTimeoutMs) {}
+      idleTimeoutMs_(idleTimeoutMs),
+      maxThreads_(maxThreads) {}
 
 PoolWorker::~PoolWorker() = default;
 
@@ -85,26 +96,30 @@ void PoolWorker::queue(const std::shared_ptr<PoolWorker>& self, std::shared_ptr<
         (urgent ? worker.urgent_ : worker.normal_)->push_back(std::move(task));
     }
 
-    bool allBusy = false;
-    bool startFailed = false;
-    std::string error;
-    {
-        ScopedLock lock(worker.workerLock_);
-        allBusy = worker.busyCount_ >= worker.threadCount_;
-        if (allBusy) {
-            // No signal here: a busy thread takes the task when it is done with its own.
-            ThreadPool* pool = worker.pool_.load(std::memory_order_relaxed);
-            if (pool != nullptr && worker.threadCount_ < pool->maxThreads_) {
+    // Every thread busy: no signal, a busy thread takes the task when it is done with its own;
+    // start one more thread if the pool is alive and below its maximum. The busy count only
+    // matters while the pool may still grow, so a full pool does not read it.
+    const unsigned threads = worker.threadCount_;
+    if (threads < worker.maxThreads_ && worker.busyCount_ >= threads) {
+        bool startFailed = false;
+        std::string error;
+        {
+            ScopedLock lock(worker.workerLock_);
+            if (worker.poolAlive() && worker.threadCount_ < worker.maxThreads_) {
                 if (startThread(self, error))
                     ++worker.threadCount_;
                 else
                     startFailed = true;
             }
         }
+        if (startFailed)
+            worker.logStartFailure(error);
+        return;
     }
-    if (startFailed)
-        worker.logStartFailure(error);
-    if (!allBusy)
+    // Otherwise wake a sleeping thread. With none asleep there is nobody to wake: a thread
+    // that is not busy checks the lists under the queue lock before it sleeps, and this task
+    // was queued under that lock.
+    if (worker.sleepers_ > 0)
         worker.wakeUp_.signal();
 }
 
@@ -125,15 +140,12 @@ void PoolWorker::logTaskFailure(const std::string& taskName, const std::exceptio
     }
 }
 
-void PoolWorker::runTask(std::shared_ptr<Task> task) noexcept {
-    {
-        ScopedLock lock(workerLock_);
-        ++busyCount_;
-    }
+void PoolWorker::runTask(std::shared_ptr<Task> task, std::string& threadName) noexcept {
+    ++busyCount_;
     std::string taskName;
     try {
         taskName = task->getName();
-        setThreadName(taskName);
+        nameThread(taskName, threadName);
         task->execute();
     } catch (const std::exception& e) {
         logTaskFailure(taskName, &e);
@@ -141,10 +153,7 @@ void PoolWorker::runTask(std::shared_ptr<Task> task) noexcept {
         logTaskFailure(taskName, nullptr);
     }
     task.reset();  // The task's destructor runs here, with no lock held.
-    {
-        ScopedLock lock(workerLock_);
-        --busyCount_;
-    }
+    --busyCount_;
 }
 
 bool PoolWorker::reclaimPlaceForQueuedWork() {
@@ -157,14 +166,15 @@ bool PoolWorker::reclaimPlaceForQueuedWork() {
         return false;
     ScopedLock lock(workerLock_);
     ThreadPool* pool = pool_.load(std::memory_order_relaxed);
-    if (pool == nullptr || threadCount_ >= pool->maxThreads_)
+    if (pool == nullptr || threadCount_ >= maxThreads_)
         return false;
     ++threadCount_;
     return true;
 }
 
 void PoolWorker::run() {
-    setThreadName(name_);
+    std::string threadName;  // the name this thread carries now
+    nameThread(name_, threadName);
     bool timedOut = false;
     for (;;) {
         bool leaving = false;
@@ -187,11 +197,15 @@ void PoolWorker::run() {
 
         queueLock_->lock();
         timedOut = false;
-        while (poolAlive() && listsEmpty()) {
-            if (wakeUp_.wait(*queueLock_, idleTimeoutMs_) != 0) {
-                timedOut = true;
-                break;
+        if (poolAlive() && listsEmpty()) {
+            ++sleepers_;
+            while (poolAlive() && listsEmpty()) {
+                if (wakeUp_.wait(*queueLock_, idleTimeoutMs_) != 0) {
+                    timedOut = true;
+                    break;
+                }
             }
+            --sleepers_;
         }
         // Work that arrived together with the time-out is run, not left behind.
         if (timedOut && !listsEmpty())
@@ -209,12 +223,12 @@ void PoolWorker::run() {
                     break;
                 }
                 queueLock_->unlock();
-                runTask(std::move(task));
+                runTask(std::move(task), threadName);
                 queueLock_->lock();
             }
         }
         queueLock_->unlock();
-        setThreadName(name_);
+        nameThread(name_, threadName);
     }
 }
 

@@ -7,8 +7,8 @@
 // destroyed, which tells the threads to end, and it is followed only under that lock.
 //
 // Locks: the queue lock (shared with the pool) guards both task lists; the worker lock guards
-// the pool pointer and the thread and busy counts. The two are never held at the same time,
-// and tasks run with neither held.
+// the pool pointer and every change of the thread count. The two are never held at the same
+// time, and tasks run with neither held. The busy count is atomic and needs no lock.
 //
 // Thread-safe. Only plexa::ThreadPool creates workers and starts their threads.
 #pragma once
@@ -37,7 +37,7 @@ public:
     // (0xFFFFFFFF: no limit); `name` names the threads while they are idle.
     PoolWorker(ThreadPool* pool, const std::string& name, std::shared_ptr<TaskList> normal,
                std::shared_ptr<TaskList> urgent, std::shared_ptr<Mutex> queueLock,
-               unsigned idleTimeoutMs);
+               unsigned idleTimeoutMs, unsigned maxThreads);
     ~PoolWorker() override;
 
     PoolWorker(const PoolWorker&) = delete;
@@ -66,7 +66,8 @@ private:
     void logStartFailure(const std::string& error) const;
 
     // Runs one task with the busy count raised; catches and logs what it throws.
-    void runTask(std::shared_ptr<Task> task) noexcept;
+    // `threadName` is the name the calling thread carries, kept up to date.
+    void runTask(std::shared_ptr<Task> task, std::string& threadName) noexcept;
 
     // Logs a task's exception (`error` null: not a std::exception). Out of line on purpose:
     // the exception object of a blocking task is shared with its enqueuer, which may destroy
@@ -90,9 +91,18 @@ private:
     std::shared_ptr<Mutex> queueLock_;
     Condition wakeUp_;
     unsigned idleTimeoutMs_;
+    const unsigned maxThreads_;  // the pool's maximum, kept here for enqueuers
     Mutex workerLock_;
-    unsigned threadCount_ = 0;
-    unsigned busyCount_ = 0;
+    // Changed only under the worker lock; read without it by queue(). Sequentially consistent,
+    // like the queue lock around the lists, so that a thread that stops being busy and then
+    // finds the lists empty cannot miss a task whose enqueuer saw it still busy.
+    std::atomic<unsigned> threadCount_{0};
+    // Threads asleep (or about to sleep) on the wake-up condition; changed under the queue
+    // lock, read without it by queue().
+    std::atomic<unsigned> sleepers_{0};
+    // Raised and lowered around each task without any lock; on a cache line of its own, so
+    // that running tasks do not disturb enqueuers reading the members above.
+    alignas(64) std::atomic<unsigned> busyCount_{0};
 };
 
 }  // namespace plexa

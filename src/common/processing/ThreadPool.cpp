@@ -38,7 +38,7 @@ ThreadPool::ThreadPool(unsigned minThreads, unsigned maxThreads, const std::stri
       minThreads_(minThreads),
       maxThreads_(maxThreads) {
     worker_ = std::make_shared<PoolWorker>(this, name, normal_, urgent_, queueLock_,
-                                           toTimeoutMs(idleTimeout));
+                                           toTimeoutMs(idleTimeout), maxThreads_);
     startThreads();
 }
 
