@@ -27,7 +27,7 @@ for corpus in fuzz/corpus/*/; do
     cp "$work/$target-artifacts"/* build/fuzz/findings/ 2>/dev/null || true
     status=1
   else
-    grep -E "stat::number_of_executed_units" "$work/$target.log" | sed "s/^/fuzz: $target /"
+    grep -E "stat::number_of_executed_units" "$work/$target.log" | sed "s/^/fuzz: $target /" || true
   fi
 done
 exit $status
