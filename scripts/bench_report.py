@@ -6,7 +6,8 @@
 Each row compares a framework benchmark with its peer from the same binary and run, using the
 medians of the repetitions. "time" rows give ours/peer (lower is better, goal is a maximum);
 "throughput" rows give peer/ours, i.e. our throughput as a share of the peer's (goal is a
-minimum). Rows whose benchmarks are missing (peer not installed, filtered out) are skipped.
+minimum); "per_item" rows compare the cost per item of a larger run with a smaller one (1.00x is
+linear growth). Rows whose benchmarks are missing (peer not installed, filtered out) are skipped.
 """
 import json
 import sys
@@ -14,8 +15,9 @@ import sys
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-def row(area, path, ours, peer, goal=None, kind="time"):
-    return {"area": area, "path": path, "ours": ours, "peer": peer, "goal": goal, "kind": kind}
+def row(area, path, ours, peer, goal=None, kind="time", scale=1.0):
+    return {"area": area, "path": path, "ours": ours, "peer": peer, "goal": goal, "kind": kind,
+            "scale": scale}
 
 
 def rows():
@@ -35,13 +37,11 @@ def rows():
 
     out.append(row("dispatcher", "enqueue+pumpAll, 1 thread vs asio post+run",
                    "BM_Dispatcher_EnqueuePumpAll", "BM_Asio_PostRun", 1.5))
-    out.append(row("dispatcher", "4 producers, 1 pumping thread (throughput share)",
-                   "BM_Dispatcher_FourProducers/real_time", "BM_Asio_FourProducers/real_time", 0.7,
-                   "throughput"))
     for n in (1, 2, 4, 8):
         out.append(row("dispatcher", f"{n} producer(s), 1 pumping thread (throughput share)",
-                       f"BM_Dispatcher_Producers/{n}/real_time", f"BM_Asio_Producers/{n}/real_time",
-                       None, "throughput"))
+                       f"BM_Dispatcher_Producers/producers:{n}/real_time",
+                       f"BM_Asio_Producers/producers:{n}/real_time", 0.7 if n == 4 else None,
+                       "throughput"))
     out.append(row("dispatcher", "enqueueBlock round trip vs post+promise",
                    "BM_Dispatcher_EnqueueBlockRoundTrip/real_time",
                    "BM_Asio_PostPromiseRoundTrip/real_time", 1.2))
@@ -76,6 +76,14 @@ def rows():
                    "BM_RttrInvokeByName", 2.0))
     out.append(row("reflection", "getMethod+invoke vs RTTR get_method+invoke", "BM_ReflectedCall",
                    "BM_RttrGetMethodThenInvoke"))
+    for n in (10, 100):
+        out.append(row("reflection", f"getMethod+invoke, last of {n} overloads vs only one",
+                       f"BM_ReflectedCallOverloads/overloads:{n}",
+                       "BM_ReflectedCallOverloads/overloads:1"))
+    for n in (100, 1000, 10000):
+        out.append(row("factory", f"LoadManifests, {n} manifests vs 10 (time per manifest)",
+                       f"BM_LoadManifestsScaling/manifests:{n}",
+                       "BM_LoadManifestsScaling/manifests:10", None, "per_item", n / 10))
 
     out.append(row("interpreter", "execute (request prebuilt) vs direct reflected calls",
                    "BM_InterpreterExecuteOnly/freshReflector:0",
@@ -128,8 +136,9 @@ def main(argv):
         if r["ours"] not in medians or not peer_times:
             continue
         ours, peer = medians[r["ours"]], min(peer_times)
-        if r["kind"] == "time":
-            ratio = ours / peer
+        if r["kind"] in ("time", "per_item"):
+            # per_item: ours did `scale` times the work of peer; compare the cost per item.
+            ratio = ours / peer / r["scale"]
             goal = f"<= {r['goal']}x" if r["goal"] else "-"
             met = r["goal"] is None or ratio <= r["goal"]
         else:
