@@ -33,7 +33,8 @@ for binary in "${binaries[@]}"; do
   name=$(basename "$binary")
   args=(--benchmark_out="$outdir/$name.json" --benchmark_out_format=json)
   if [[ $smoke -eq 1 ]]; then
-    args+=(--benchmark_min_time=0.001 --benchmark_filter="${BENCH_FILTER:-.}")
+    # Leaves out the largest sizes (10 000 generated manifests, 1M tasks on 2-8 threads).
+    args+=(--benchmark_min_time=0.001 --benchmark_filter="${BENCH_FILTER:--manifests:10000|Throughput/[248]}")
   else
     args+=(--benchmark_repetitions="${BENCH_REPETITIONS:-5}" --benchmark_report_aggregates_only=true
            --benchmark_enable_random_interleaving=true --benchmark_filter="${BENCH_FILTER:-.}")

@@ -148,15 +148,48 @@ def main(argv):
         verdict = "" if r["goal"] is None else ("met" if met else "MISSED")
         lines.append((r["area"], r["path"], fmt_time(ours), fmt_time(peer), f"{ratio:.2f}x", goal,
                       verdict))
-    if not lines:
+    memory = counters(argv[1:], ("BM_QueuedFunctionTaskBytes", "BM_IdleFrameworkResidentSize"))
+    if not lines and not memory:
         print("no benchmark results matched", file=sys.stderr)
         return 1
-    widths = [max(len(str(x[i])) for x in lines + [header]) for i in range(len(header))]
+    if lines:
+        print_table(header, lines)
+    if memory:
+        print()
+        print_table(("memory", "counter", "value"),
+                    [(name.split("/")[0], key, f"{value:.1f}") for name, values in memory.items()
+                     for key, value in sorted(values.items())])
+    clock = medians.get("BM_SteadyClockNow")
+    if clock is not None:
+        print(f"\none steady-clock read (stamps every queued task): {fmt_time(clock)}")
+    return 0
+
+
+def counters(paths, prefixes):
+    """Returns {run_name: {counter: value}} for the benchmarks whose name starts with a prefix."""
+    found = {}
+    standard = {"name", "run_name", "run_type", "family_index", "per_family_instance_index",
+                "repetitions", "repetition_index", "threads", "iterations", "real_time",
+                "cpu_time", "time_unit", "aggregate_name", "aggregate_unit", "error_occurred",
+                "error_message"}
+    for path in paths:
+        with open(path) as handle:
+            data = json.load(handle)
+        for b in data.get("benchmarks", []):
+            name = b.get("run_name", b["name"])
+            if not name.startswith(prefixes) or b.get("run_type") == "aggregate":
+                continue
+            found.setdefault(name, {}).update(
+                {k: v for k, v in b.items() if k not in standard and isinstance(v, (int, float))})
+    return found
+
+
+def print_table(header, lines):
+    widths = [max(len(str(x[i])) for x in list(lines) + [header]) for i in range(len(header))]
     print("| " + " | ".join(h.ljust(w) for h, w in zip(header, widths)) + " |")
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for line in lines:
         print("| " + " | ".join(str(c).ljust(w) for c, w in zip(line, widths)) + " |")
-    return 0
 
 
 if __name__ == "__main__":
