@@ -14,5 +14,8 @@ endif()
 function(plexa_target_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
-    -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Werror)
+    -Woverloaded-virtual -Wformat=2 -Werror
+    # GCC 12 reports std::string copies as overlapping memcpy at -O3 (GCC bug 105329), and its
+    # null-dereference analysis fires on inlined standard-library paths that cannot be null.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 endfunction()

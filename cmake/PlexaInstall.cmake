@@ -9,6 +9,10 @@ foreach(lib plexalogger TovikCoreUtils)
   target_include_directories(${lib} INTERFACE $<INSTALL_INTERFACE:${PLEXA_INCLUDE_INSTALL_DIR}>)
 endforeach()
 
+# Installed side by side, the libraries find each other through $ORIGIN: a host that links only
+# the framework (its RUNPATH does not reach the framework's own dependencies) still loads.
+set_target_properties(PlexaUnified plexalogger TovikCoreUtils PROPERTIES INSTALL_RPATH "$ORIGIN")
+
 install(TARGETS PlexaUnified plexalogger TovikCoreUtils
   EXPORT PlexaUnifiedTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -16,12 +20,13 @@ install(TARGETS PlexaUnified plexalogger TovikCoreUtils
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Public headers: what a host or a plug-in includes. Headers of the framework's inner workings
-# (the loader and its task) stay out.
+# (the loader and its task, the encodings' tables) stay out.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/src/"
   DESTINATION ${PLEXA_INCLUDE_INSTALL_DIR}
   FILES_MATCHING PATTERN "*.h"
   PATTERN "LibraryLoader.h" EXCLUDE
-  PATTERN "FunctorTask.h" EXCLUDE)
+  PATTERN "FunctorTask.h" EXCLUDE
+  PATTERN "EncodingTables.h" EXCLUDE)
 install(FILES "${PROJECT_SOURCE_DIR}/platform/plexalogger/plexalogger.h"
               "${PROJECT_BINARY_DIR}/generated/PlexaUnifiedVersion.h"
         DESTINATION ${PLEXA_INCLUDE_INSTALL_DIR})
@@ -39,6 +44,10 @@ install(FILES "${PROJECT_BINARY_DIR}/PlexaUnifiedConfig.cmake"
               "${PROJECT_SOURCE_DIR}/cmake/PlexaPlugin.cmake"
         DESTINATION ${PLEXA_CMAKE_INSTALL_DIR})
 
+# The pkg-config file names its prefix relative to its own folder, so the installation may be
+# moved (or installed with --prefix) after configuring.
+file(RELATIVE_PATH PLEXA_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" PLEXA_PC_TO_PREFIX "${PLEXA_PC_TO_PREFIX}")
 configure_file("${PROJECT_SOURCE_DIR}/cmake/PlexaUnified.pc.in"
                "${PROJECT_BINARY_DIR}/PlexaUnified.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/PlexaUnified.pc"

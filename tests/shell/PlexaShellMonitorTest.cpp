@@ -45,6 +45,25 @@ TEST(PlexaShellMonitor, TextLinesCarryTimeIdentifierAndValue) {
                              "PresenceService/lastRemoteChange  [^ ]+@[^ ]+ [A-Za-z]+\n"));
 }
 
+TEST(PlexaShellMonitor, WatchesAPropertyReachedThroughAMethodWithParameters) {
+    // The simulation also sets the presence of a contact with a simulated e-mail address.
+    auto run =
+        runShell(onSamples({"--json"}),
+                 "call ContactService/addContact -p addContact=string:displayName:Alice "
+                 "-p addContact=string:email:alice@example.com\n" +
+                     kStartSimulation +
+                     "monitor ContactService/findContact/presence "
+                     "-p findContact=string:query:alice@example.com --count 1 --timeout 60\n");
+    ASSERT_EQ(run.exitCode, 0) << run.describe();
+    auto lines = run.jsonLines();
+    ASSERT_EQ(lines.size(), 5u) << run.describe();  // add, set, start, the change, summary
+    EXPECT_EQ(lines[3]["identifier"], "ContactService/findContact/presence");
+    // Which simulated status alice has by then depends on how far the simulation has got.
+    EXPECT_THAT(lines[3]["value"].get<std::string>(),
+                testing::AnyOf("Available", "Away", "Busy", "DoNotDisturb", "Offline"));
+    EXPECT_EQ(lines[4]["ended"], "count");
+}
+
 TEST(PlexaShellMonitor, TimeOutBeforeTheCountIsAFailureAndWithoutCountIsNot) {
     // Without the feature set nothing changes.
     auto counted = runShell(

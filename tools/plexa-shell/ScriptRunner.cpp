@@ -43,8 +43,10 @@ int ScriptRunner::run(std::istream& in) {
 }
 
 int ScriptRunner::runLine(const std::string& line, bool& quit) {
-    const std::string text = trim(line);
+    std::string text = trim(line);
     quit = false;
+    if (text == "help")
+        text = "--help";
     if (text.empty() || text.front() == '#')
         return kSuccess;
     if (text == "quit" || text == "exit") {
