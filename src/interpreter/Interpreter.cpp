@@ -179,6 +179,10 @@ Interpreter& Interpreter::operator=(Interpreter&& other) noexcept {
 
 std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::execute(
     std::shared_ptr<Request> request) {
+    if (!request) {
+        // No request is an exhausted one: it names no service.
+        return valueFailure(noServiceMessage(""));
+    }
     const std::string first = request->getNextMethod();
     std::shared_ptr<Reflector> reflector;
     if (first == "UnifiedBusinessObject") {
@@ -235,6 +239,9 @@ void Interpreter::setUnifiedBusinessObjectMap(std::shared_ptr<UnifiedBusinessObj
 
 std::shared_ptr<Interpreter::SubscriptionResult> Interpreter::subscribe(
     std::shared_ptr<Subscription> subscription) {
+    if (!subscription) {
+        return subscriptionFailure(noServiceMessage(""));
+    }
     const std::string service = subscription->getNextMethod();
     std::shared_ptr<Reflector> reflector = findScriptableRefectorForServiceName(service);
     if (!reflector) {

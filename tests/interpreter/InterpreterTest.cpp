@@ -221,6 +221,17 @@ TEST(Interpreter, ARequestRunTwiceFindsNoServiceNamedEmpty) {
     EXPECT_EQ(again->getErrorMessage(), "No Service called \"\" was found.");
 }
 
+TEST(Interpreter, AnEmptyHandleIsRefusedLikeAnExhaustedRequest) {
+    FixtureWorld world;
+    Interpreter interpreter = world.interpreter();
+    auto executed = interpreter.execute(nullptr);
+    EXPECT_FALSE(executed->isSuccess());
+    EXPECT_EQ(executed->getErrorMessage(), "No Service called \"\" was found.");
+    auto subscribed = interpreter.subscribe(nullptr);
+    EXPECT_FALSE(subscribed->isSuccess());
+    EXPECT_EQ(subscribed->getErrorMessage(), "No Service called \"\" was found.");
+}
+
 TEST(Interpreter, AFailedStepLeavesTheLaterStepsUnrun) {
     FixtureWorld world;
     Interpreter interpreter = world.interpreter();

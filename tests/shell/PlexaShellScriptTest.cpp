@@ -82,6 +82,14 @@ TEST(PlexaShellJson, EveryResultAndFailureIsOneJsonObjectPerLine) {
     EXPECT_THAT(lines[5]["log"][0]["message"].get<std::string>(),
                 HasSubstr("Unable to find service matching the name: class NoSuchService"));
     EXPECT_THAT(run.out, Not(HasSubstr("error: ")));  // the text form goes to stderr only
+
+    // A failure before any command runs is an object as well.
+    auto early = runShell({"--json", "--resources", "/nonexistent/resources", "libraries"});
+    EXPECT_EQ(early.exitCode, 2) << early.describe();
+    auto failure = early.jsonLines();
+    ASSERT_EQ(failure.size(), 1u) << early.describe();
+    EXPECT_EQ(failure[0]["ok"], false);
+    EXPECT_EQ(failure[0]["command"], "libraries");
 }
 
 }  // namespace

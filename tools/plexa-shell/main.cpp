@@ -72,15 +72,16 @@ int main(int argc, char** argv) {
         std::cerr << "error: " << e.what() << "\nrun \"plexa-shell --help\" for the commands\n";
         return kBadInput;
     }
+    Output output(json, std::cout, std::cerr);
     std::string error;
     if (!CommandLine::finish(app, command, error)) {
-        std::cerr << "error: " << error << '\n';
+        output.failure(command.name, error);
         return kBadInput;
     }
 
     if (!logSpec.empty()) {
         if (!plexalogger::configure(logSpec)) {
-            std::cerr << "error: \"" << logSpec << "\" is no logger level spec\n";
+            output.failure(command.name, "\"" + logSpec + "\" is no logger level spec");
             return kBadInput;
         }
         plexalogger::setConsoleOutput(true);
@@ -92,14 +93,14 @@ int main(int argc, char** argv) {
     if (resources.empty()) {
         resources = bundledResources();
         if (resources.empty()) {
-            std::cerr
-                << "error: no bundled resources folder found; give one with --resources DIR\n";
+            output.failure(command.name,
+                           "no bundled resources folder found; give one with --resources DIR");
             return kBadInput;
         }
     }
     std::error_code fsError;
     if (!std::filesystem::is_directory(resources, fsError)) {
-        std::cerr << "error: the resources folder \"" << resources << "\" does not exist\n";
+        output.failure(command.name, "the resources folder \"" + resources + "\" does not exist");
         return kBadInput;
     }
     TovikCoreUtils::FileUtils::setResourcesDirectory(
@@ -109,11 +110,10 @@ int main(int argc, char** argv) {
     PlexaUnified::ServiceFactory* factory = nullptr;
     GetFactory(&factoryName, &factory);
     if (!factory) {
-        std::cerr << "error: GetFactory gave no service factory\n";
+        output.failure(command.name, "GetFactory gave no service factory");
         return kFailed;
     }
 
-    Output output(json, std::cout, std::cerr);
     int code = kSuccess;
     {
         Shell shell(factory, Shell::Options{revealSecrets}, output);
