@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "foundation/SecureString.h"
 #include "reflection/ActualParameter.h"
 #include "reflection/ActualParameterFactory.h"
 #include "reflection/FormalParameter.h"
+#include "reflection/Long.h"
 #include "reflection/ToFormalParameterConversions.h"
 
 using namespace PlexaUnified;
@@ -81,6 +83,30 @@ const std::vector<std::string>& builtInTypes() {
     return types;
 }
 
+// The number of elements of a built-in list parameter, or -1 when `parameter` is none.
+template <typename T>
+long listSize(const std::shared_ptr<FormalParameter>& parameter) {
+    auto list =
+        std::dynamic_pointer_cast<ActualParameter<std::shared_ptr<std::vector<T>>>>(parameter);
+    if (!list)
+        return -1;
+    auto values = list->getParameterValue();
+    check(values != nullptr, "a list parameter holds a list");
+    return static_cast<long>(values->size());
+}
+
+long anyListSize(const std::shared_ptr<FormalParameter>& parameter) {
+    for (long size :
+         {listSize<int>(parameter), listSize<unsigned int>(parameter), listSize<float>(parameter),
+          listSize<bool>(parameter), listSize<Long>(parameter), listSize<char>(parameter),
+          listSize<std::string>(parameter), listSize<std::wstring>(parameter),
+          listSize<plexa::SecureString>(parameter), listSize<long long>(parameter)}) {
+        if (size >= 0)
+            return size;
+    }
+    return -1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
@@ -115,6 +141,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (builtIn && parameter) {
         check(parameter->getParameterType() == type, "a built-in parameter keeps the type text");
         check(parameter->getParameterName() == name, "a built-in parameter keeps the name");
+    }
+    // A built-in list has one element per piece of the value between separators.
+    if (builtIn && parameter && type.rfind("list(", 0) == 0) {
+        const bool text =
+            type.find("string") != std::string::npos || type.find("String") != std::string::npos;
+        const char separator = text ? '|' : ';';
+        long pieces = 1;
+        for (char c : value)
+            pieces += c == separator ? 1 : 0;
+        check(anyListSize(parameter) == pieces, "a list has one element per piece");
     }
     if (!builtIn && type != "Presence" && type != "Point" && type.rfind("list(", 0) != 0)
         check(parameter == nullptr, "an unknown type name gives no parameter");

@@ -5,7 +5,7 @@
 // set at run time or from the environment, and sinks that receive every recorded entry.
 //
 // Configuration from the environment, read once when the library is first used:
-//   PLEXA_LOG       level list, e.g. "info,services-dispatcher=debug" (default level: info).
+//   PLEXA_LOG       level spec, e.g. "info,services-dispatcher=debug" (default level: info).
 //                   Levels: off, error, warning (warn), info, debug, trace.
 //   PLEXA_LOG_FILE  append entries to this file instead of writing them to stderr (stderr is used
 //                   when the file cannot be opened).
@@ -74,10 +74,10 @@ PLEXALOGGER_EXPORT void setLevel(const std::string& logger, PlexaLogLevel level)
 // The level in force for a logger.
 PLEXALOGGER_EXPORT PlexaLogLevel getLevel(const std::string& logger);
 
-// Applies a level list as PLEXA_LOG takes it ("warning,unified-factory=debug"). The bare
-// level is the default for loggers not named (info when the list has none). Replaces every level
-// set before, also those set by setLevel. Returns false (changing nothing) on a bad list.
-PLEXALOGGER_EXPORT bool configure(const std::string& levels);
+// Applies a level spec as PLEXA_LOG takes it ("warning,unified-factory=debug"). The bare
+// level is the default for loggers not named (info when the text names none). Replaces every level
+// set before, also those set by setLevel. Returns false (changing nothing) on a malformed text.
+PLEXALOGGER_EXPORT bool configure(const std::string& spec);
 
 // Enables or disables the library's own output (stderr or PLEXA_LOG_FILE); sinks are unaffected.
 PLEXALOGGER_EXPORT void setConsoleOutput(bool enabled);
