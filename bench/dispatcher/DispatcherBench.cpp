@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int kBatch = 1000;
-constexpr int kProducers = 4;
-constexpr int kTasksPerProducer = 25'000;
+// The producer benchmarks share out this many tasks among range(0) producers (1, 2, 4, 8).
+constexpr long long kProducerTasks = 100'000;
 
 // A dispatcher that has run a task, as a client's dispatcher has: before the first task runs,
 // every enqueue past the guard size logs that no task has been run yet.
@@ -54,12 +54,14 @@ void BM_Dispatcher_EnqueuePumpAll(benchmark::State& state) {
 }
 BENCHMARK(BM_Dispatcher_EnqueuePumpAll);
 
-// ---- Four producers, one pumping thread --------------------------------------------------
+// ---- Several producers, one pumping thread -----------------------------------------------
 
-void BM_Dispatcher_FourProducers(benchmark::State& state) {
+void BM_Dispatcher_Producers(benchmark::State& state) {
     PlexaUnified::ServicesDispatcher dispatcher;
     warmUp(dispatcher);
-    constexpr long long kTotal = static_cast<long long>(kProducers) * kTasksPerProducer;
+    const int producerCount = static_cast<int>(state.range(0));
+    const long long perProducer = kProducerTasks / producerCount;
+    const long long kTotal = perProducer * producerCount;
     for (auto _ : state) {
         std::atomic<long long> ran{0};
         std::thread pumper([&] {
@@ -70,9 +72,9 @@ void BM_Dispatcher_FourProducers(benchmark::State& state) {
             }
         });
         std::vector<std::thread> producers;
-        for (int p = 0; p < kProducers; ++p) {
+        for (int p = 0; p < producerCount; ++p) {
             producers.emplace_back([&] {
-                for (int i = 0; i < kTasksPerProducer; ++i) {
+                for (long long i = 0; i < perProducer; ++i) {
                     dispatcher.enqueue([&ran] { ran.fetch_add(1, std::memory_order_relaxed); },
                                        "bench");
                 }
@@ -84,7 +86,14 @@ void BM_Dispatcher_FourProducers(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
-BENCHMARK(BM_Dispatcher_FourProducers)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dispatcher_Producers)
+    ->ArgName("producers")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Blocking round trip from a second thread --------------------------------------------
 
@@ -128,17 +137,19 @@ void BM_Asio_PostRun(benchmark::State& state) {
 }
 BENCHMARK(BM_Asio_PostRun);
 
-void BM_Asio_FourProducers(benchmark::State& state) {
-    constexpr long long kTotal = static_cast<long long>(kProducers) * kTasksPerProducer;
+void BM_Asio_Producers(benchmark::State& state) {
+    const int producerCount = static_cast<int>(state.range(0));
+    const long long perProducer = kProducerTasks / producerCount;
+    const long long kTotal = perProducer * producerCount;
     for (auto _ : state) {
         boost::asio::io_context io;
         auto guard = boost::asio::make_work_guard(io);
         std::atomic<long long> ran{0};
         std::thread runner([&] { io.run(); });
         std::vector<std::thread> producers;
-        for (int p = 0; p < kProducers; ++p) {
+        for (int p = 0; p < producerCount; ++p) {
             producers.emplace_back([&] {
-                for (int i = 0; i < kTasksPerProducer; ++i) {
+                for (long long i = 0; i < perProducer; ++i) {
                     boost::asio::post(io, [&ran] { ran.fetch_add(1, std::memory_order_relaxed); });
                 }
             });
@@ -152,7 +163,14 @@ void BM_Asio_FourProducers(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
-BENCHMARK(BM_Asio_FourProducers)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Asio_Producers)
+    ->ArgName("producers")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Asio_PostPromiseRoundTrip(benchmark::State& state) {
     boost::asio::io_context io(1);

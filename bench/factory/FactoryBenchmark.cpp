@@ -29,15 +29,15 @@ namespace {
 constexpr int kLibraries = 1000;
 constexpr int kServicesPerLibrary = 10;
 
-// A resources folder with kLibraries manifests of kServicesPerLibrary services each, made once
-// per process and removed at exit.
+// A resources folder with `libraries` manifests of kServicesPerLibrary services each, made once
+// per process and removed at exit. use() makes it the resources folder the factory reads.
 class GeneratedResources {
 public:
-    GeneratedResources() {
+    explicit GeneratedResources(int libraries = kLibraries) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "plexa-factory-bench-XXXXXX").string();
         root_ = ::mkdtemp(pattern.data());
-        for (int library = 0; library < kLibraries; ++library) {
+        for (int library = 0; library < libraries; ++library) {
             const std::string name = "Library" + std::to_string(library);
             const std::string folder = root_ + "/services/" + name;
             std::filesystem::create_directories(folder);
@@ -53,8 +53,9 @@ public:
             std::ofstream(manifest) << xml.str();
             manifests_.push_back(manifest);
         }
-        TovikCoreUtils::FileUtils::setResourcesDirectory(root_);
+        use();
     }
+    void use() const { TovikCoreUtils::FileUtils::setResourcesDirectory(root_); }
     ~GeneratedResources() {
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
@@ -148,7 +149,7 @@ std::string readFile(const std::string& path) {
 }
 
 void BM_LoadManifests(benchmark::State& state) {
-    resources();
+    resources().use();
     auto factory = std::make_shared<PlexaUnified::UnifiedFactory>();
     for (auto _ : state) {
         factory->Init();  // LoadManifests over every manifest
@@ -159,6 +160,31 @@ void BM_LoadManifests(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLibraries);
 }
 BENCHMARK(BM_LoadManifests)->Unit(benchmark::kMillisecond);
+
+// LoadManifests over range(0) manifests: the time per manifest should stay flat.
+void BM_LoadManifestsScaling(benchmark::State& state) {
+    static std::map<int, std::unique_ptr<GeneratedResources>> sets;
+    const int count = static_cast<int>(state.range(0));
+    auto& set = sets[count];
+    if (!set)
+        set = std::make_unique<GeneratedResources>(count);
+    set->use();
+    auto factory = std::make_shared<PlexaUnified::UnifiedFactory>();
+    for (auto _ : state) {
+        factory->Init();
+        state.PauseTiming();
+        factory->Reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LoadManifestsScaling)
+    ->ArgName("manifests")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PlainXmlReadFile(benchmark::State& state) {
     const auto& manifests = resources().manifests();

@@ -126,6 +126,13 @@ void FourProducersOneConsumer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kProducers * kPerProducer);
 }
 
+// One read of the steady clock that stamps every queued task: the floor under enqueue.
+void BM_SteadyClockNow(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plexa::SteadyClock::now());
+}
+BENCHMARK(BM_SteadyClockNow);
+
 BENCHMARK_TEMPLATE(SingleThreadEnqueueDequeue, TaskQueueAdapter);
 BENCHMARK_TEMPLATE(SingleThreadEnqueueDequeue, PlainQueue);
 BENCHMARK_TEMPLATE(SingleThreadEnqueueDequeue, StampedPlainQueue);

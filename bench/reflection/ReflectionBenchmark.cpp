@@ -109,6 +109,44 @@ void BM_DirectVirtualCall(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectVirtualCall);
 
+// An overload of "add" that takes an int and a text, so it turns two ints down.
+class IntTextMethod : public Method {
+public:
+    IntTextMethod() : Method("int", "int a, string b", "add") {}
+    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
+        return parameters && parameters->size() == 2 &&
+               dynamic_cast<ActualParameter<int>*>(parameters->at(0).get()) != nullptr &&
+               dynamic_cast<ActualParameter<std::string>*>(parameters->at(1).get()) != nullptr;
+    }
+    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection>) override {
+        return {};
+    }
+};
+
+// getMethod("add", two ints) + invoke when "add" has range(0) overloads and only the last one
+// accepts two ints: the walk asks every earlier overload first, so the cost grows linearly with
+// the overloads tried, while the name search itself stays logarithmic in the names.
+void BM_ReflectedCallOverloads(benchmark::State& state) {
+    auto calculator = std::make_shared<Calculator>();
+    CalculatorReflector reflector(calculator);
+    PlexaUnified::Methods methods;
+    for (int i = 1; i < state.range(0); ++i)
+        methods.addMethod(std::make_shared<IntTextMethod>());
+    methods.addMethod(std::make_shared<BinaryMethod>(calculator, "add", &Calculator::add));
+    for (const char* other : {"subtract", "multiply", "maximum", "minimum"})
+        methods.addMethod(reflector.Methods()->getMethod(other));
+    auto parameters = std::make_shared<ParametersCollection>();
+    parameters->push_back(std::make_shared<ActualParameter<int>>("int", "a", 20));
+    parameters->push_back(std::make_shared<ActualParameter<int>>("int", "b", 22));
+    const std::string name = "add";
+    for (auto _ : state) {
+        std::shared_ptr<Method> method = methods.getMethod(name, parameters);
+        std::shared_ptr<ReturnValue> result = method->invoke(parameters);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_ReflectedCallOverloads)->ArgName("overloads")->Arg(1)->Arg(10)->Arg(100);
+
 #if PLEXA_BENCH_WITH_RTTR
 // The peer's by-name call with overload resolution on the arguments, as the reflected call does.
 void BM_RttrInvokeByName(benchmark::State& state) {

@@ -75,8 +75,8 @@ PLEXALOGGER_EXPORT void setLevel(const std::string& logger, PlexaLogLevel level)
 PLEXALOGGER_EXPORT PlexaLogLevel getLevel(const std::string& logger);
 
 // Applies a level spec as PLEXA_LOG takes it ("warning,unified-factory=debug"). The bare
-// level is the default for loggers not named (info when the spec has none). Replaces every level
-// set before, also those set by setLevel. Returns false (changing nothing) on a bad spec.
+// level is the default for loggers not named (info when the text names none). Replaces every level
+// set before, also those set by setLevel. Returns false (changing nothing) on a malformed text.
 PLEXALOGGER_EXPORT bool configure(const std::string& spec);
 
 // Enables or disables the library's own output (stderr or PLEXA_LOG_FILE); sinks are unaffected.

@@ -214,7 +214,19 @@ int caseInsensitiveStringCompare(const std::string& a, const std::string& b) noe
 }
 
 void split(const std::string& text, std::vector<std::string>& pieces, char delimiter) {
-    split(text, pieces, std::string(1, delimiter));
+    // The same pieces as the text-delimiter form, without building a delimiter text, searching
+    // for a text, or making each piece twice (substr, then a move into the list).
+    pieces.clear();
+    size_t start = 0;
+    while (true) {
+        const size_t at = text.find(delimiter, start);
+        if (at == std::string::npos) {
+            pieces.emplace_back(text, start);
+            return;
+        }
+        pieces.emplace_back(text, start, at - start);
+        start = at + 1;
+    }
 }
 
 void split(const std::string& text, std::vector<std::string>& pieces,
@@ -228,10 +240,10 @@ void split(const std::string& text, std::vector<std::string>& pieces,
     while (true) {
         const size_t at = text.find(delimiter, start);
         if (at == std::string::npos) {
-            pieces.push_back(text.substr(start));
+            pieces.emplace_back(text, start);
             return;
         }
-        pieces.push_back(text.substr(start, at - start));
+        pieces.emplace_back(text, start, at - start);
         start = at + delimiter.size();
     }
 }

@@ -8,6 +8,7 @@
 
 #include "AccountServiceNotifiers.h"
 #include "AccountServiceObserver.h"
+#include "AccountsLogger.h"
 #include "SampleAuthenticator.h"
 #include "foundation/Base64.h"
 #include "foundation/Base64urlEncoding.h"
@@ -22,11 +23,6 @@ namespace {
 
 constexpr const char* kFile = "plugins/Accounts/AccountService";
 constexpr int kTokenBytes = 32;
-
-PlexaLogger* logger() {
-    static PlexaLogger* const instance = PlexaLogger_getLogger("accounts");
-    return instance;
-}
 
 // A new random session token, or an empty SecureString when no random bytes could be had. The
 // intermediate clear copies are wiped.

@@ -27,6 +27,8 @@ class AccountServiceNotifiers;
 // Every change checks update access first (throws DispatcherAccessException off the dispatcher
 // thread) and then tells the AccountServiceObserver observers with no lock held. Reads may come
 // from any thread.
+//
+// Thread-affine once committed: changes on the dispatcher thread only.
 class AccountService : public PlexaUnified::UnifiedService,
                        public PlexaUnified::UnifiedBusinessObjectImpl {
 public:

@@ -9,6 +9,8 @@ namespace PlexaSamples::Accounts {
 
 // Observer of the AccountService. Callbacks run on the dispatcher thread after the change, with
 // no lock of the service held.
+//
+// Thread-affine: called on the dispatcher thread.
 class AccountServiceObserver : public virtual PlexaUnified::UnifiedServiceObserver {
 public:
     // Signed in, signed out, or signed in as another account (account, provider, token changed).

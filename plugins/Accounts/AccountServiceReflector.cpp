@@ -8,6 +8,7 @@
 #include "../common/ObjectProperties.h"
 #include "../common/Parameters.h"
 #include "../common/ReturnValues.h"
+#include "../common/ServiceProperties.h"
 #include "AccountService.h"
 #include "AccountServiceNotifiers.h"
 #include "foundation/SecureString.h"
@@ -62,18 +63,7 @@ AccountServiceReflector::AccountServiceReflector(std::shared_ptr<AccountService>
     properties->addProperty(
         readOnlyProperty<S>("int", "refusedSignIns", true, notifiers->getRefusedNotifier(), weak,
                             [](S& s) { return typedValue<int>("int", s.getRefusedSignIns()); }));
-    properties->addProperty(
-        readOnlyProperty<S>("bool", "available", true, notifiers->getAvailableNotifier(), weak,
-                            [](S& s) { return typedValue<bool>("bool", s.isAvailable()); }));
-    properties->addProperty(readOnlyProperty<S>(
-        "string", "serviceName", true, nullptr, weak,
-        [](S& s) { return typedValue<std::string>("string", s.getServiceName()); }));
-    properties->addProperty(readOnlyProperty<S>(
-        "unsigned int", "serviceId", true, nullptr, weak,
-        [](S& s) { return typedValue<unsigned int>("unsigned int", s.getServiceId()); }));
-    properties->addProperty(readOnlyProperty<S>(
-        "string", "serviceVersion", true, nullptr, weak,
-        [](S& s) { return typedValue<std::string>("string", s.getServiceVersion()); }));
+    addServiceProperties(*properties, notifiers->getAvailableNotifier(), weak);
 
     const std::string byId =
         "unsigned int authenticatorId, string account, "

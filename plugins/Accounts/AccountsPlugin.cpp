@@ -6,6 +6,7 @@
 
 #include "AccountService.h"
 #include "AccountServiceReflector.h"
+#include "AccountsLogger.h"
 #include "SampleAuthenticator.h"
 #include "foundation/Export.h"
 #include "foundation/Logging.h"
@@ -18,11 +19,6 @@ namespace PlexaSamples::Accounts {
 namespace {
 
 constexpr const char* kFile = "plugins/Accounts/AccountsPlugin";
-
-PlexaLogger* logger() {
-    static PlexaLogger* const instance = PlexaLogger_getLogger("accounts");
-    return instance;
-}
 
 // The providers of the built-in provider table this plug-in offers, with their display names.
 struct Provider {

@@ -14,6 +14,8 @@ namespace PlexaSamples::Contacts {
 //
 // and a list of cards ("list(ContactCard)") separates cards with "|". A plain value; copies are
 // independent.
+//
+// Not thread-safe: a plain value; copy it to share.
 struct ContactCard {
     std::string displayName;
     std::string email;

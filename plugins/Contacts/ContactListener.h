@@ -13,6 +13,8 @@ class Contact;
 // A callback a host hands to ContactService::addContactListener (reflected as a "callback"
 // parameter of the interface "ContactListener"). The service holds it weakly and calls it on the
 // dispatcher thread after each addition and removal.
+//
+// Thread-affine: called on the dispatcher thread.
 class ContactListener : public PlexaUnified::UnifiedCallback {
 public:
     virtual void onContactAdded(const std::shared_ptr<Contact>& contact) = 0;

@@ -10,6 +10,8 @@ namespace PlexaSamples::Contacts {
 // Observer of a Contact, registered with the contact's addObserver. Each callback runs after
 // the property has changed (read the new value from the contact), on the dispatcher thread,
 // with no lock of the contact held.
+//
+// Thread-affine: called on the dispatcher thread.
 class ContactObserver : public virtual PlexaUnified::UnifiedBusinessObjectObserver {
 public:
     virtual void OnDisplayNameChanged() = 0;

@@ -15,6 +15,7 @@
 #include "../common/ObjectReturnValue.h"
 #include "../common/Parameters.h"
 #include "../common/ReturnValues.h"
+#include "../common/ServiceProperties.h"
 #include "Contact.h"
 #include "ContactListener.h"
 #include "ContactNotifiers.h"
@@ -127,20 +128,7 @@ ContactServiceReflector::ContactServiceReflector(std::shared_ptr<ContactService>
             living->setSelectedContact(valueAt<std::shared_ptr<Contact>>(parameters, 0));
             return contactValue(living->getSelectedContact());
         }));
-    properties->addProperty(readOnlyProperty<ContactService>(
-        "bool", "available", true, notifiers->getAvailableNotifier(), weak,
-        [](ContactService& s) { return typedValue<bool>("bool", s.isAvailable()); }));
-    properties->addProperty(readOnlyProperty<ContactService>(
-        "string", "serviceName", true, nullptr, weak,
-        [](ContactService& s) { return typedValue<std::string>("string", s.getServiceName()); }));
-    properties->addProperty(readOnlyProperty<ContactService>(
-        "unsigned int", "serviceId", true, nullptr, weak, [](ContactService& s) {
-            return typedValue<unsigned int>("unsigned int", s.getServiceId());
-        }));
-    properties->addProperty(readOnlyProperty<ContactService>(
-        "string", "serviceVersion", true, nullptr, weak, [](ContactService& s) {
-            return typedValue<std::string>("string", s.getServiceVersion());
-        }));
+    addServiceProperties(*properties, notifiers->getAvailableNotifier(), weak);
 
     methods->addMethod(std::make_shared<FunctionMethod>(
         "Contact", "ContactCard card", "addContact", acceptsTypes<ContactCard>,

@@ -37,6 +37,8 @@ struct ContactListChange {
 // Every change checks update access first (throws DispatcherAccessException off the dispatcher
 // thread), then changes the list, then tells the ContactServiceObserver observers (which fires
 // the notifiers) and the contact listeners, with no lock held. Reads may come from any thread.
+//
+// Thread-affine once committed: changes on the dispatcher thread only.
 class ContactService : public PlexaUnified::UnifiedService,
                        public PlexaUnified::UnifiedBusinessObjectImpl {
 public:

@@ -10,6 +10,8 @@ namespace PlexaSamples::Contacts {
 // Observer of the ContactService. Besides availability it hears of changes to the contact list
 // and to the selected contact. Callbacks run on the dispatcher thread after the change, with no
 // lock of the service held.
+//
+// Thread-affine: called on the dispatcher thread.
 class ContactServiceObserver : public virtual PlexaUnified::UnifiedServiceObserver {
 public:
     // Contacts were added or removed; ContactService::getLastListChange() says which.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PresenceLogger.h"
 #include "PresenceReflectors.h"
 #include "PresenceService.h"
 #include "PresenceSimulation.h"
@@ -23,11 +24,6 @@ namespace PlexaSamples::Presence {
 namespace {
 
 constexpr const char* kFile = "plugins/Presence/PresencePlugin";
-
-PlexaLogger* logger() {
-    static PlexaLogger* const instance = PlexaLogger_getLogger("presence");
-    return instance;
-}
 
 using PlexaUnified::ActualParameterFactory;
 using PlexaUnified::FormalParameter;

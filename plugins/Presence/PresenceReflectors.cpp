@@ -10,6 +10,7 @@
 #include "../common/ObjectReturnValue.h"
 #include "../common/Parameters.h"
 #include "../common/ReturnValues.h"
+#include "../common/ServiceProperties.h"
 #include "PresenceService.h"
 #include "PresenceServiceNotifiers.h"
 #include "PresenceStatus.h"
@@ -108,18 +109,7 @@ PresenceServiceReflector::PresenceServiceReflector(std::shared_ptr<PresenceServi
     properties->addProperty(readOnlyProperty<S>(
         "int", "remoteChangeCount", true, notifiers->getRemoteChangeNotifier(), weak,
         [](S& s) { return typedValue<int>("int", s.getRemoteChangeCount()); }));
-    properties->addProperty(
-        readOnlyProperty<S>("bool", "available", true, notifiers->getAvailableNotifier(), weak,
-                            [](S& s) { return typedValue<bool>("bool", s.isAvailable()); }));
-    properties->addProperty(readOnlyProperty<S>(
-        "string", "serviceName", true, nullptr, weak,
-        [](S& s) { return typedValue<std::string>("string", s.getServiceName()); }));
-    properties->addProperty(readOnlyProperty<S>(
-        "unsigned int", "serviceId", true, nullptr, weak,
-        [](S& s) { return typedValue<unsigned int>("unsigned int", s.getServiceId()); }));
-    properties->addProperty(readOnlyProperty<S>(
-        "string", "serviceVersion", true, nullptr, weak,
-        [](S& s) { return typedValue<std::string>("string", s.getServiceVersion()); }));
+    addServiceProperties(*properties, notifiers->getAvailableNotifier(), weak);
 
     methods->addMethod(std::make_shared<FunctionMethod>(
         "VOID", "PresenceStatus status, string message", "setStatus",

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "PresenceLogger.h"
 #include "PresenceServiceNotifiers.h"
 #include "PresenceServiceObserver.h"
 #include "RemotePresenceEvent.h"
@@ -22,11 +23,6 @@ namespace PlexaSamples::Presence {
 namespace {
 
 constexpr const char* kFile = "plugins/Presence/PresenceService";
-
-PlexaLogger* logger() {
-    static PlexaLogger* const instance = PlexaLogger_getLogger("presence");
-    return instance;
-}
 
 }  // namespace
 

@@ -38,6 +38,8 @@ struct SimulationSettings {
 // handled. Every change checks update access first (throws DispatcherAccessException off the
 // dispatcher thread) and then tells the PresenceServiceObserver observers with no lock held.
 // Reads may come from any thread.
+//
+// Thread-affine once committed: changes on the dispatcher thread only.
 class PresenceService : public PlexaUnified::UnifiedService,
                         public PlexaUnified::UnifiedBusinessObjectImpl {
 public:

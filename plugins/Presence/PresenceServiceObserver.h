@@ -9,6 +9,8 @@ namespace PlexaSamples::Presence {
 
 // Observer of the PresenceService. Callbacks run on the dispatcher thread after the change,
 // with no lock of the service held.
+//
+// Thread-affine: called on the dispatcher thread.
 class PresenceServiceObserver : public virtual PlexaUnified::UnifiedServiceObserver {
 public:
     virtual void OnStatusChanged() = 0;

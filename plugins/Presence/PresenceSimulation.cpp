@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "PresenceLogger.h"
 #include "PresenceService.h"
 #include "RemotePresenceEvent.h"
 #include "common/processing/TaskDispatcher.h"
@@ -23,11 +24,6 @@ constexpr const char* kFile = "plugins/Presence/PresenceSimulation";
 // How long ending a run waits for its task; the task only ever waits in its cut-short timed
 // wait, so this bound is a guard against a host callback that blocks the enqueuing thread.
 constexpr int kEndRunGuardMs = 10000;
-
-PlexaLogger* logger() {
-    static PlexaLogger* const instance = PlexaLogger_getLogger("presence");
-    return instance;
-}
 
 }  // namespace
 

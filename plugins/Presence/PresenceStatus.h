@@ -24,6 +24,8 @@ const std::vector<PresenceStatus>& allStatuses();
 // What a "PresenceStatus" parameter carries: the text the host gave and, when that text names
 // one of the states, the state. Parameters are made for any text, so that the presence
 // service's reflector is the one that refuses a text naming no state.
+//
+// Not thread-safe: a plain value; copy it to share.
 struct RequestedStatus {
     std::string text;
     std::optional<PresenceStatus> status;

@@ -24,6 +24,8 @@ namespace PlexaSamples::Presence {
 // the dispatcher thread, where every later change happens. Getters may be called on any
 // thread; each setter checks update access first and tells the ServiceEventObserver observers
 // of each property that changed.
+//
+// Thread-affine once committed: changes on the dispatcher thread only.
 class RemotePresenceEvent : public PlexaUnified::ServiceEvent,
                             public PlexaUnified::UnifiedBusinessObjectImpl {
 public:

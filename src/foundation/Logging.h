@@ -13,10 +13,10 @@
 
 #include "plexalogger.h"
 
-#define PLEXA_LOG_AT(logger, level, file, function, expr)                              \
-    do {                                                                               \
-        std::ostringstream plexa_log_stream_;                                          \
-        plexa_log_stream_ << expr;                                                     \
+#define PLEXA_LOG_AT(logger, level, file, function, expr)                                   \
+    do {                                                                                    \
+        std::ostringstream plexa_log_stream_;                                               \
+        plexa_log_stream_ << expr;                                                          \
         PlexaLog((logger), (level), (file), __LINE__, (function), plexa_log_stream_.str()); \
     } while (0)
 
@@ -27,16 +27,16 @@
 #define PLEXA_LOG_INFO(logger, file, function, expr) \
     PLEXA_LOG_AT(logger, PLEXA_LOG_LEVEL_INFO, file, function, expr)
 
-#define PLEXA_LOG_DEBUG(logger, file, function, expr)                               \
-    do {                                                                            \
-        PlexaLogger* plexa_log_logger_ = (logger);                                  \
-        if (PlexaLog_isDebugEnabled(plexa_log_logger_))                             \
+#define PLEXA_LOG_DEBUG(logger, file, function, expr)                                     \
+    do {                                                                                  \
+        PlexaLogger* plexa_log_logger_ = (logger);                                        \
+        if (PlexaLog_isDebugEnabled(plexa_log_logger_))                                   \
             PLEXA_LOG_AT(plexa_log_logger_, PLEXA_LOG_LEVEL_DEBUG, file, function, expr); \
     } while (0)
 
-#define PLEXA_LOG_TRACE(logger, file, function, expr)                               \
-    do {                                                                            \
-        PlexaLogger* plexa_log_logger_ = (logger);                                  \
-        if (PlexaLog_isTraceEnabled(plexa_log_logger_))                             \
+#define PLEXA_LOG_TRACE(logger, file, function, expr)                                     \
+    do {                                                                                  \
+        PlexaLogger* plexa_log_logger_ = (logger);                                        \
+        if (PlexaLog_isTraceEnabled(plexa_log_logger_))                                   \
             PLEXA_LOG_AT(plexa_log_logger_, PLEXA_LOG_LEVEL_TRACE, file, function, expr); \
     } while (0)

@@ -12,7 +12,8 @@ std::atomic<SteadyClock::Source> g_source{nullptr};
 }  // namespace
 
 std::int64_t SteadyClock::now() noexcept {
-    if (Source source = g_source.load(std::memory_order_acquire)) return source();
+    if (Source source = g_source.load(std::memory_order_acquire))
+        return source();
     // CLOCK_MONOTONIC is the clock of std::chrono::steady_clock; read directly, it costs one
     // call less on the hot paths that stamp every task.
     timespec ts{};

@@ -11,6 +11,8 @@ namespace plexa {
 // Thrown to the enqueuer waiting on a plexa::BlockingTask that was destroyed without having
 // run (for instance dropped by a queue's clear() or by a pool's destruction).
 // what(): "Task '<name>' was dropped before it ran".
+//
+// Thread-safe: immutable once thrown.
 class PLEXA_EXPORT TaskDroppedError : public std::runtime_error {
 public:
     explicit TaskDroppedError(const std::string& taskName);

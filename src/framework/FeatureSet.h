@@ -14,6 +14,8 @@ namespace PlexaUnified {
 //
 // This base only makes the object polymorphic and destroyable through the base; it holds no
 // data.
+//
+// Thread-safe: holds no state.
 class PLEXA_EXPORT FeatureSet {
 public:
     FeatureSet();

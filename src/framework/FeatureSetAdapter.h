@@ -21,6 +21,8 @@ namespace PlexaUnified {
 // The interface has no virtual destructor: adapters are owned and destroyed through their
 // concrete type or through FeatureSet, never through this interface. Its destructor is
 // protected so that nobody can delete an adapter through it.
+//
+// Thread-safety: implementations must be thread-safe.
 class PLEXA_EXPORT FeatureSetAdapter {
 public:
     FeatureSetAdapter();

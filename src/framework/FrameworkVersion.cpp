@@ -3,11 +3,21 @@
 
 namespace PlexaUnified {
 
-int FrameworkVersion::major() noexcept { return PLEXA_UNIFIED_VERSION_MAJOR; }
-int FrameworkVersion::minor() noexcept { return PLEXA_UNIFIED_VERSION_MINOR; }
-int FrameworkVersion::patch() noexcept { return PLEXA_UNIFIED_VERSION_PATCH; }
-const char* FrameworkVersion::text() noexcept { return PLEXA_UNIFIED_VERSION_STRING; }
+int FrameworkVersion::major() noexcept {
+    return PLEXA_UNIFIED_VERSION_MAJOR;
+}
+int FrameworkVersion::minor() noexcept {
+    return PLEXA_UNIFIED_VERSION_MINOR;
+}
+int FrameworkVersion::patch() noexcept {
+    return PLEXA_UNIFIED_VERSION_PATCH;
+}
+const char* FrameworkVersion::text() noexcept {
+    return PLEXA_UNIFIED_VERSION_STRING;
+}
 
 }  // namespace PlexaUnified
 
-extern "C" const char* PlexaUnified_getVersion() { return PLEXA_UNIFIED_VERSION_STRING; }
+extern "C" const char* PlexaUnified_getVersion() {
+    return PLEXA_UNIFIED_VERSION_STRING;
+}

@@ -39,6 +39,8 @@ namespace PlexaUnified {
 // throws DispatcherAccessException off the dispatcher thread), then store the value, then tell
 // the ServiceEventObserver observers with the property's callback. A setter that stores the
 // value already held changes nothing and calls nobody. Getters may be called on any thread.
+//
+// Thread-affine once committed: changes on the dispatcher thread only.
 class PLEXA_EXPORT ServiceEvent : public virtual UnifiedBusinessObject {
 public:
     ServiceEvent() = default;

@@ -15,6 +15,8 @@ class PropertyNotifier;
 // on first request without a lock: ask on the dispatcher thread. An event's notifier set derives
 // from this interface, UnifiedBusinessObjectNotifiersImpl and ServiceEventObserver, and is
 // registered on its own event, so that each On<Property>Changed fires the property's notifier.
+//
+// Dispatcher thread only.
 class PLEXA_EXPORT ServiceEventNotifiers : public virtual UnifiedBusinessObjectNotifiers {
 public:
     ServiceEventNotifiers() = default;

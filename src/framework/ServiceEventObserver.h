@@ -13,6 +13,8 @@ namespace PlexaUnified {
 // list); each is called after the property has changed, so the observer reads the new value
 // from the event. Callbacks run on the thread that changed the event (the dispatcher thread
 // once the event is committed) with no lock of the event held.
+//
+// Thread-affine: called on the thread that changes the event.
 class PLEXA_EXPORT ServiceEventObserver : public virtual UnifiedBusinessObjectObserver {
 public:
     ServiceEventObserver() = default;

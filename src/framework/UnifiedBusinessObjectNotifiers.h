@@ -16,6 +16,8 @@ class PropertyNotifier;
 // notifier per property; UnifiedBusinessObjectNotifiersImpl is the implementation to build on.
 //
 // Notifiers are created on first request without a lock: ask for them on the dispatcher thread.
+//
+// Dispatcher thread only.
 class PLEXA_EXPORT UnifiedBusinessObjectNotifiers {
 public:
     UnifiedBusinessObjectNotifiers() = default;

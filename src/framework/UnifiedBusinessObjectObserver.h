@@ -15,6 +15,8 @@ namespace PlexaUnified {
 // committed), with no lock of the object held: a callback may add or remove observers.
 // Interfaces that extend this one (UnifiedServiceObserver, ServiceEventObserver) inherit it
 // virtually, so an observer may implement several of them and still be one observer.
+//
+// Thread-affine: called on the thread that changes the object.
 class PLEXA_EXPORT UnifiedBusinessObjectObserver {
 public:
     UnifiedBusinessObjectObserver() = default;

@@ -23,6 +23,8 @@ namespace PlexaUnified {
 //
 // Reading is allowed on any thread; whatever changes the service (and so the availability
 // callbacks and notifier) runs on the dispatcher thread.
+//
+// Thread-affine once committed: changes on the dispatcher thread only.
 class PLEXA_EXPORT UnifiedService : public virtual UnifiedBusinessObject {
 public:
     UnifiedService() = default;

@@ -15,6 +15,8 @@ class PropertyNotifier;
 // UnifiedBusinessObjectNotifiersImpl (and usually from UnifiedServiceObserver, so that it can be
 // registered on its own service and turn the service's change calls into notifier firings).
 // Notifiers are created on first request without a lock: dispatcher thread.
+//
+// Dispatcher thread only.
 class PLEXA_EXPORT UnifiedServiceNotifiers : public virtual UnifiedBusinessObjectNotifiers {
 public:
     UnifiedServiceNotifiers() = default;

@@ -11,6 +11,8 @@ namespace PlexaUnified {
 // Observer of a UnifiedService, registered with the service's addObserver. Besides the
 // business-object callbacks it is told when the service's availability changes. Callbacks run
 // on the dispatcher thread with no lock of the service held.
+//
+// Thread-affine: called on the dispatcher thread.
 class PLEXA_EXPORT UnifiedServiceObserver : public virtual UnifiedBusinessObjectObserver {
 public:
     UnifiedServiceObserver() = default;

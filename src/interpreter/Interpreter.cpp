@@ -64,21 +64,17 @@ std::string noValueMessage(const std::string& step) {
            "valid ReturnValue.";
 }
 
-// Whether a step name starts with "get" or "set" in any letter case. The first letter rules out
-// most names before the texts are compared.
+// Whether a step name starts with "get" or "set" in any letter case (ASCII letters only, as
+// TovikCoreUtils::caseInsensitiveStringEquals compares). Reads the three bytes in place.
 bool hasAccessorPrefix(const std::string& step) {
     if (step.size() < 3) {
         return false;
     }
-    const char first = step[0];
-    if (first != 'g' && first != 'G' && first != 's' && first != 'S') {
-        return false;
-    }
-    static const std::string kGet = "get";
-    static const std::string kSet = "set";
-    const std::string prefix = step.substr(0, 3);
-    return TovikCoreUtils::caseInsensitiveStringEquals(prefix, kGet) ||
-           TovikCoreUtils::caseInsensitiveStringEquals(prefix, kSet);
+    const auto lower = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    const char first = lower(step[0]);
+    return (first == 'g' || first == 's') && lower(step[1]) == 'e' && lower(step[2]) == 't';
 }
 
 // The property a step names on `reflector`: looked up without a leading "get" or "set", otherwise

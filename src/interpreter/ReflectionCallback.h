@@ -7,6 +7,8 @@ namespace PlexaUnified {
 
 // Base of the callback objects that plug-ins make available by type name through
 // ReflectionCallbackFactory. It has no state; derived classes define what the callback does.
+//
+// Thread-safe: holds no state.
 class PLEXA_EXPORT ReflectionCallback {
 public:
     ReflectionCallback() = default;

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "reflection/FactoryMapLookup.h"
 #include "reflection/FormalParameter.h"
 
 namespace PlexaUnified {
@@ -25,20 +26,6 @@ std::map<std::string, ActualParameterFactory::CallbackFactory>
     ActualParameterFactory::factoryMethodMapForListOfCallbacks;
 std::map<std::string, ActualParameterFactory::NullFactory>
     ActualParameterFactory::factoryMethodMapForNullUnifiedBusinessObjects;
-
-namespace {
-
-template <typename Factory, typename... Args>
-std::shared_ptr<FormalParameter> lookUp(const std::map<std::string, Factory>& map,
-                                        const std::string& name, Args&&... args) {
-    auto it = map.find(name);
-    if (it == map.end()) {
-        return {};
-    }
-    return it->second(std::forward<Args>(args)...);
-}
-
-}  // namespace
 
 void ActualParameterFactory::AddActualParameterFactoryMethodForEnum(std::string name,
                                                                     ValueFactory factory) {
@@ -87,52 +74,55 @@ void ActualParameterFactory::AddActualParameterFactoryMethodForNullUnifiedBusine
 
 std::shared_ptr<FormalParameter> ActualParameterFactory::GetActualParameterForEnum(
     std::string typeName, std::string value) {
-    return lookUp(factoryMethodMapForEnums, typeName, std::move(value));
+    return detail::callRegisteredFactory(factoryMethodMapForEnums, typeName, std::move(value));
 }
 
 std::shared_ptr<FormalParameter> ActualParameterFactory::GetActualParameterForListOfEnum(
     std::string typeName, std::string value) {
-    return lookUp(factoryMethodMapForListOfEnums, typeName, std::move(value));
+    return detail::callRegisteredFactory(factoryMethodMapForListOfEnums, typeName,
+                                         std::move(value));
 }
 
 std::shared_ptr<FormalParameter> ActualParameterFactory::GetActualParameterForStruct(
     std::string typeName, std::string value) {
-    return lookUp(factoryMethodMapForStructs, typeName, std::move(value));
+    return detail::callRegisteredFactory(factoryMethodMapForStructs, typeName, std::move(value));
 }
 
 std::shared_ptr<FormalParameter> ActualParameterFactory::GetActualParameterForListOfStruct(
     std::string typeName, std::string value) {
-    return lookUp(factoryMethodMapForListOfStructs, typeName, std::move(value));
+    return detail::callRegisteredFactory(factoryMethodMapForListOfStructs, typeName,
+                                         std::move(value));
 }
 
 std::shared_ptr<FormalParameter> ActualParameterFactory::GetActualParameterForUnifiedBusinessObject(
     std::string typeName, std::string value, ObjectMap objects) {
-    return lookUp(factoryMethodMapForUnifiedBusinessObjects, typeName, std::move(value),
-                  std::move(objects));
+    return detail::callRegisteredFactory(factoryMethodMapForUnifiedBusinessObjects, typeName,
+                                         std::move(value), std::move(objects));
 }
 
 std::shared_ptr<FormalParameter>
 ActualParameterFactory::GetActualParameterForListOfUnifiedBusinessObject(std::string typeName,
                                                                          std::string value,
                                                                          ObjectMap objects) {
-    return lookUp(factoryMethodMapForListOfUnifiedBusinessObjects, typeName, std::move(value),
-                  std::move(objects));
+    return detail::callRegisteredFactory(factoryMethodMapForListOfUnifiedBusinessObjects, typeName,
+                                         std::move(value), std::move(objects));
 }
 
 std::shared_ptr<FormalParameter> ActualParameterFactory::GetActualParameterForCallback(
     std::string typeName, std::string value, CallbackMap callbacks) {
-    return lookUp(factoryMethodMapForCallbacks, typeName, std::move(value), std::move(callbacks));
+    return detail::callRegisteredFactory(factoryMethodMapForCallbacks, typeName, std::move(value),
+                                         std::move(callbacks));
 }
 
 std::shared_ptr<FormalParameter> ActualParameterFactory::GetActualParameterForListOfCallback(
     std::string typeName, std::string value, CallbackMap callbacks) {
-    return lookUp(factoryMethodMapForListOfCallbacks, typeName, std::move(value),
-                  std::move(callbacks));
+    return detail::callRegisteredFactory(factoryMethodMapForListOfCallbacks, typeName,
+                                         std::move(value), std::move(callbacks));
 }
 
 std::shared_ptr<FormalParameter>
 ActualParameterFactory::GetActualParameterForNullUnifiedBusinessObject(std::string typeName) {
-    return lookUp(factoryMethodMapForNullUnifiedBusinessObjects, typeName);
+    return detail::callRegisteredFactory(factoryMethodMapForNullUnifiedBusinessObjects, typeName);
 }
 
 }  // namespace PlexaUnified

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/UnifiedBusinessObject.h"
+#include "reflection/FactoryMapLookup.h"
 #include "reflection/Reflector.h"
 #include "reflection/UnifiedCallback.h"
 
@@ -14,20 +15,6 @@ std::map<std::string, ReflectorFactory::CallbackFactory>
     ReflectorFactory::factoryMethodMapForCallbacks;
 std::map<std::string, ReflectorFactory::EnumFactory> ReflectorFactory::factoryMethodMapForEnums;
 std::map<std::string, ReflectorFactory::StructFactory> ReflectorFactory::factoryMethodMapForStructs;
-
-namespace {
-
-template <typename Factory, typename... Args>
-std::shared_ptr<Reflector> lookUp(const std::map<std::string, Factory>& map,
-                                  const std::string& name, Args&&... args) {
-    auto it = map.find(name);
-    if (it == map.end()) {
-        return {};
-    }
-    return it->second(std::forward<Args>(args)...);
-}
-
-}  // namespace
 
 void ReflectorFactory::AddReflectorFactoryMethod(std::string name, ObjectFactory factory) {
     factoryMethodMap[std::move(name)] = std::move(factory);
@@ -52,7 +39,7 @@ std::shared_ptr<Reflector> ReflectorFactory::GetReflector(
         return {};
     }
     const std::string name = object->getInterfaceName();
-    return lookUp(factoryMethodMap, name, std::move(object));
+    return detail::callRegisteredFactory(factoryMethodMap, name, std::move(object));
 }
 
 std::shared_ptr<Reflector> ReflectorFactory::GetReflectorForCallback(
@@ -61,17 +48,17 @@ std::shared_ptr<Reflector> ReflectorFactory::GetReflectorForCallback(
         return {};
     }
     const std::string name = callback->getInterfaceName();
-    return lookUp(factoryMethodMapForCallbacks, name, std::move(callback));
+    return detail::callRegisteredFactory(factoryMethodMapForCallbacks, name, std::move(callback));
 }
 
 std::shared_ptr<Reflector> ReflectorFactory::GetReflectorForEnum(std::string typeName,
                                                                  std::string value) {
-    return lookUp(factoryMethodMapForEnums, typeName, std::move(value));
+    return detail::callRegisteredFactory(factoryMethodMapForEnums, typeName, std::move(value));
 }
 
 std::shared_ptr<Reflector> ReflectorFactory::GetReflectorForStruct(std::string typeName,
                                                                    std::shared_ptr<void> data) {
-    return lookUp(factoryMethodMapForStructs, typeName, std::move(data));
+    return detail::callRegisteredFactory(factoryMethodMapForStructs, typeName, std::move(data));
 }
 
 }  // namespace PlexaUnified

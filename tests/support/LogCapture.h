@@ -30,7 +30,8 @@ public:
     }
     ~LogCapture() {
         plexalogger::removeSink(id_);
-        for (const auto& [name, level] : levels_) plexalogger::setLevel(name, level);
+        for (const auto& [name, level] : levels_)
+            plexalogger::setLevel(name, level);
     }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -43,14 +44,16 @@ public:
     std::vector<plexalogger::LogEntry> entries(const std::string& logger) const {
         std::vector<plexalogger::LogEntry> out;
         for (auto& e : entries())
-            if (e.logger == logger) out.push_back(e);
+            if (e.logger == logger)
+                out.push_back(e);
         return out;
     }
     // Messages of one logger (all of them when `logger` is empty).
     std::vector<std::string> messages(const std::string& logger = {}) const {
         std::vector<std::string> out;
         for (auto& e : entries())
-            if (logger.empty() || e.logger == logger) out.push_back(e.message);
+            if (logger.empty() || e.logger == logger)
+                out.push_back(e.message);
         return out;
     }
     // Number of entries whose message equals `message` exactly.
@@ -62,7 +65,8 @@ public:
     size_t countContaining(const std::string& fragment) const {
         size_t n = 0;
         for (auto& m : messages())
-            if (m.find(fragment) != std::string::npos) ++n;
+            if (m.find(fragment) != std::string::npos)
+                ++n;
         return n;
     }
     void clear() {
