@@ -271,7 +271,7 @@ std::shared_ptr<PlexaUnified::FormalParameter> ContactReflector::toFormalParamet
 
 ContactCardReflector::ContactCardReflector(ContactCard card) : card_(std::move(card)) {
     auto properties = Properties();
-    auto field = [this, properties](const std::string& name, std::string value) {
+    auto field = [properties](const std::string& name, std::string value) {
         properties->addProperty(std::make_shared<FunctionProperty>(
             "string", name, true, nullptr,
             [value]() { return typedValue<std::string>("string", value); }));
