@@ -112,6 +112,23 @@ TEST(TaskDispatcher, FunctionOverloadsAndDisabledDebugLogNothingAndComposeNothin
     EXPECT_TRUE(debug.entries("TaskDispatcher").empty());
 }
 
+TEST(TaskDispatcher, AnEmptyTaskIsIgnoredByEveryOverload) {
+    // Debug logging on: the log entry is where an empty task would be read first.
+    plexatest::LogCapture log({{"TaskDispatcher", PLEXA_LOG_LEVEL_DEBUG}});
+    TaskDispatcher dispatcher("NullDisp", 1, 100);
+    for (const Operation& op : kOperations) {
+        SCOPED_TRACE(op.label);
+        (dispatcher.*op.enqueue)(nullptr);
+        EXPECT_EQ(dispatcher.queueSize(), 0u);
+    }
+    // The one pool thread is still there and runs what comes next.
+    auto after = std::make_shared<NamedTask>("After");
+    dispatcher.enqueueBlock(after);
+    EXPECT_EQ(after->nameReads.load(), 2);  // the debug entry, the thread name
+    EXPECT_EQ(log.messages("TaskDispatcher"),
+              (std::vector<std::string>{"EnqueueBlock After - Queue Size: 0"}));
+}
+
 TEST(TaskDispatcher, EnqueueBlockReturnsAfterTheTaskRanOnAPoolThread) {
     TaskDispatcher dispatcher("BlockDisp", 2, 100);
     auto ranOn = std::make_shared<std::string>();

@@ -156,6 +156,27 @@ TEST(ThreadPool, BlockingEnqueueReturnsAfterTheTaskRanAndPassesItsException) {
     EXPECT_EQ(done->value(), 2);
 }
 
+TEST(ThreadPool, AnEmptyTaskIsIgnoredWhetherBlockingUrgentOrNot) {
+    plexatest::LogCapture log({{"TaskDispatcher", PLEXA_LOG_LEVEL_DEBUG}});
+    auto gate = std::make_shared<Gate>();
+    OpenOnExit release(gate);
+    auto started = std::make_shared<Counter>();
+    ThreadPool pool(1, 1, "Null", 100);
+    // The only thread is held, so anything queued would stay visible in the lists.
+    pool.enqueue(blocker("Hold", std::make_shared<TidLog>(), started, gate), false, false);
+    ASSERT_TRUE(started->waitFor(1));
+    pool.enqueue(nullptr, false, false);
+    pool.enqueue(nullptr, false, true);
+    pool.enqueue(nullptr, true, false);  // returns at once although the only thread is held
+    EXPECT_EQ(pool.queueSize(), 0u);
+
+    gate->open();
+    auto done = std::make_shared<Counter>();
+    pool.enqueue(makeTask("After", [done] { done->add(); }), true, false);
+    EXPECT_EQ(done->value(), 1);
+    EXPECT_TRUE(log.entries("TaskDispatcher").empty());  // nothing failed on the pool thread
+}
+
 TEST(ThreadPool, QueueSizeCountsWaitingTasksInBothListsButNotRunningOnes) {
     auto gate = std::make_shared<Gate>();
     OpenOnExit release(gate);

@@ -179,18 +179,24 @@ TaskDispatcher::TaskDispatcher(const std::string& name, unsigned int threadCount
                                                static_cast<unsigned>(idleSeconds))) {}
 
 void TaskDispatcher::enqueue(std::shared_ptr<plexa::Task> task) {
+    if (!task)
+        return;  // ignored, as by the pool: nothing logged, nothing queued
     PLEXA_LOG_DEBUG(logger(), kFile, "PlexaUnified::Processing::TaskDispatcher::enqueue",
                     "Enqueue " << task->getName() << " - Queue Size: " << pool->queueSize());
     pool->enqueue(std::move(task), false, false);
 }
 
 void TaskDispatcher::enqueueBlock(std::shared_ptr<plexa::Task> task) {
+    if (!task)
+        return;  // ignored, as by the pool: nothing logged, nothing queued
     PLEXA_LOG_DEBUG(logger(), kFile, "PlexaUnified::Processing::TaskDispatcher::enqueueBlock",
                     "EnqueueBlock " << task->getName() << " - Queue Size: " << pool->queueSize());
     pool->enqueue(std::move(task), true, false);
 }
 
 void TaskDispatcher::enqueueUrgent(std::shared_ptr<plexa::Task> task) {
+    if (!task)
+        return;  // ignored, as by the pool: nothing logged, nothing queued
     PLEXA_LOG_DEBUG(logger(), kFile, "PlexaUnified::Processing::TaskDispatcher::enqueueUrgent",
                     "EnqueueUrgent " << task->getName() << " - Queue Size: " << pool->queueSize());
     pool->enqueue(std::move(task), false, true);

@@ -13,6 +13,10 @@
 // number of tasks waiting); the entry is composed only when debug is enabled. The function
 // overloads do not log.
 //
+// An empty task pointer is ignored by all three task overloads, as by the task queue, the
+// pool and the services dispatcher: nothing is logged or queued, and enqueueBlock returns at
+// once.
+//
 // Thread-safe: any thread may call any operation on a dispatcher it does not destroy
 // meanwhile. enqueueBlock must not be called from a task of the same pool when every pool
 // thread may be blocked the same way: no thread would be left to run the queued task.

@@ -88,6 +88,8 @@ ThreadPool::~ThreadPool() {
 }
 
 void ThreadPool::enqueue(std::shared_ptr<Task> task, bool block, bool urgent) {
+    if (!task)
+        return;  // nothing to run: not queued, no thread woken or started, nothing to wait for
     if (!block) {
         PoolWorker::queue(worker_, std::move(task), urgent);
         return;

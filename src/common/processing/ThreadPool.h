@@ -63,8 +63,9 @@ public:
     // wakes an idle thread, or starts one more thread when all are busy and the maximum
     // allows. With `block` the call returns only after the task has run on a pool thread;
     // it then rethrows what the task threw, and throws plexa::TaskDroppedError when the
-    // pool's destruction dropped the task unrun. Allocation failures propagate with the
-    // lists unchanged.
+    // pool's destruction dropped the task unrun. An empty pointer is ignored: nothing is
+    // queued and the call returns at once, blocking or not. Allocation failures propagate with
+    // the lists unchanged.
     void enqueue(std::shared_ptr<Task> task, bool block, bool urgent);
 
     // Tasks waiting in both lists; running tasks are not counted.
