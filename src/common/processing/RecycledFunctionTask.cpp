@@ -1,0 +1,166 @@
+// Recycled memory for the function tasks of the dispatchers and the pool.
+#include "common/processing/internal/RecycledFunctionTask.h"
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <utility>
+
+#include "foundation/FunctionTask.h"
+
+namespace PlexaUnified {
+namespace Processing {
+
+namespace {
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Function tasks are made on the enqueuing thread and destroyed on the running thread, so the
+// general-purpose allocator would serve every one from its shared arena, under its lock, on
+// both sides. Their memory is recycled instead: a thread collects the blocks it frees in a
+// magazine of its own and hands a full magazine to a shared depot, from which an enqueuing
+// thread takes a full magazine when its own runs dry; the depot's lock is taken once per
+// kMagazineSize tasks. The depot keeps at most kMaxSpareMagazines magazines; beyond that,
+// blocks go back to the general allocator.
+constexpr std::size_t kBlockSize = 128;
+constexpr std::size_t kMagazineSize = 32;
+constexpr std::size_t kMaxSpareMagazines = 64;
+
+struct Magazine {
+    std::size_t count = 0;
+    void* blocks[kMagazineSize];
+};
+
+void freeMagazine(Magazine* magazine) noexcept {
+    for (std::size_t i = 0; i < magazine->count; ++i)
+        ::operator delete(magazine->blocks[i]);
+    delete magazine;
+}
+
+class BlockDepot {
+public:
+    Magazine* takeFull() noexcept {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (count_ == 0)
+            return nullptr;
+        return full_[--count_];
+    }
+    // False when the depot is full; the caller keeps the magazine.
+    bool putFull(Magazine* magazine) noexcept {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (count_ == kMaxSpareMagazines)
+            return false;
+        full_[count_++] = magazine;
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::size_t count_ = 0;
+    Magazine* full_[kMaxSpareMagazines] = {};
+};
+
+// Never destroyed: detached pool threads may still free blocks while the process exits.
+BlockDepot& depot() {
+    static BlockDepot* const instance = new BlockDepot;
+    return *instance;
+}
+
+// The calling thread's two magazines: blocks to hand out and freed blocks being collected.
+struct ThreadMagazines {
+    Magazine* handOut = nullptr;
+    Magazine* collect = nullptr;
+    ~ThreadMagazines() {
+        for (Magazine* magazine : {handOut, collect}) {
+            if (magazine == nullptr)
+                continue;
+            if (magazine->count == kMagazineSize && depot().putFull(magazine))
+                continue;
+            freeMagazine(magazine);
+        }
+    }
+};
+
+thread_local ThreadMagazines magazines;
+
+void* allocateBlock() {
+    ThreadMagazines& own = magazines;
+    if (own.handOut == nullptr || own.handOut->count == 0) {
+        if (own.collect != nullptr && own.collect->count > 0) {
+            std::swap(own.handOut, own.collect);
+        } else if (Magazine* full = depot().takeFull()) {
+            delete own.handOut;
+            own.handOut = full;
+        } else {
+            return ::operator new(kBlockSize);
+        }
+    }
+    return own.handOut->blocks[--own.handOut->count];
+}
+
+void deallocateBlock(void* block) noexcept {
+    ThreadMagazines& own = magazines;
+    if (own.collect == nullptr) {
+        own.collect = new (std::nothrow) Magazine;
+        if (own.collect == nullptr) {
+            ::operator delete(block);
+            return;
+        }
+    }
+    own.collect->blocks[own.collect->count++] = block;
+    if (own.collect->count == kMagazineSize) {
+        if (depot().putFull(own.collect)) {
+            own.collect = nullptr;
+        } else {
+            for (std::size_t i = 0; i < kMagazineSize; ++i)
+                ::operator delete(own.collect->blocks[i]);
+            own.collect->count = 0;
+        }
+    }
+}
+
+// Serves single objects that fit a block from the recycled blocks; anything else from the
+// general allocator. Stateless: all instances are interchangeable.
+template <typename T>
+struct RecyclingAllocator {
+    using value_type = T;
+    RecyclingAllocator() = default;
+    template <typename U>
+    RecyclingAllocator(const RecyclingAllocator<U>&) noexcept {}
+
+    static constexpr bool fitsBlock() {
+        return sizeof(T) <= kBlockSize && alignof(T) <= alignof(std::max_align_t);
+    }
+    T* allocate(std::size_t n) {
+        if (fitsBlock() && n == 1)
+            return static_cast<T*>(allocateBlock());
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (fitsBlock() && n == 1)
+            deallocateBlock(p);
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U>
+    bool operator==(const RecyclingAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+#endif  // !__SANITIZE_ADDRESS__
+
+}  // namespace
+
+std::shared_ptr<plexa::Task> makeRecycledFunctionTask(std::function<void()> function,
+                                                      const std::string& name) {
+#if defined(__SANITIZE_ADDRESS__)
+    return std::make_shared<TovikCoreUtils::FunctionTask>(std::move(function), name);
+#else
+    return std::allocate_shared<TovikCoreUtils::FunctionTask>(
+        RecyclingAllocator<TovikCoreUtils::FunctionTask>(), std::move(function), name);
+#endif
+}
+
+}  // namespace Processing
+}  // namespace PlexaUnified

@@ -1,0 +1,24 @@
+// makeRecycledFunctionTask: function tasks in recycled memory, for the queues of the framework.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/Export.h"
+#include "foundation/Task.h"
+
+namespace PlexaUnified {
+namespace Processing {
+
+// A TovikCoreUtils::FunctionTask running `function` under `name`, held with its reference
+// count in one block of recycled memory. Made on one thread and released on another (an
+// enqueuer and the pumping or pool thread), such tasks would take the general allocator's
+// shared, locked path on both sides; recycled blocks move between threads in magazines of 32,
+// one short lock per magazine. Under the address sanitizer the block comes from the general
+// allocator, so that the sanitizer sees every task's lifetime. Thread-safe.
+PLEXA_EXPORT std::shared_ptr<plexa::Task> makeRecycledFunctionTask(std::function<void()> function,
+                                                                   const std::string& name);
+
+}  // namespace Processing
+}  // namespace PlexaUnified
