@@ -36,20 +36,32 @@ void TaskQueue::serve(Waiter& waiter, std::shared_ptr<plexa::Task> task) {
 }
 
 void TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent) {
+    std::int64_t stamp = 0;
+    enqueueTask(std::move(task), urgent, stamp);
+}
+
+bool TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent, std::int64_t& stamp) {
     if (!task)
-        return;
-    plexa::ScopedLock lock(lock_);
-    task->queuedTime = plexa::SteadyClock::now();
+        return false;
+    std::unique_lock<std::mutex> lock(lock_);
+    if (closed_) {
+        lock.unlock();
+        return false;  // `task` is released on the way out, outside the lock
+    }
+    // Read under the lock, so that the stamps follow the order in which tasks are queued.
+    const std::int64_t now = plexa::SteadyClock::now();
+    task->queuedTime = now;
     if (!waiters_.empty()) {
         Waiter* waiter = waiters_.front();
         waiters_.pop_front();
         serve(*waiter, std::move(task));
-        return;
-    }
-    if (urgent)
+    } else if (urgent) {
         tasks_.push_front(std::move(task));
-    else
+    } else {
         tasks_.push_back(std::move(task));
+    }
+    stamp = now;
+    return true;
 }
 
 void TaskQueue::enqueueUrgentTask(std::shared_ptr<plexa::Task> task) {
@@ -57,11 +69,23 @@ void TaskQueue::enqueueUrgentTask(std::shared_ptr<plexa::Task> task) {
 }
 
 std::shared_ptr<plexa::Task> TaskQueue::dequeueTask() {
-    plexa::ScopedLock lock(lock_);
+    std::lock_guard<std::mutex> lock(lock_);
     if (tasks_.empty())
         return nullptr;
     std::shared_ptr<plexa::Task> task = std::move(tasks_.front());
     tasks_.pop_front();
+    return task;
+}
+
+std::shared_ptr<plexa::Task> TaskQueue::dequeueTask(int& remaining) {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (tasks_.empty()) {
+        remaining = 0;
+        return nullptr;
+    }
+    std::shared_ptr<plexa::Task> task = std::move(tasks_.front());
+    tasks_.pop_front();
+    remaining = static_cast<int>(tasks_.size());
     return task;
 }
 
@@ -72,7 +96,7 @@ std::shared_ptr<plexa::Task> TaskQueue::waitDequeueTask(long timeoutMs) {
     // Made outside the queue lock; the list is checked again before the record is listed.
     Waiter waiter;
     {
-        plexa::ScopedLock lock(lock_);
+        std::lock_guard<std::mutex> lock(lock_);
         if (!tasks_.empty()) {
             std::shared_ptr<plexa::Task> task = std::move(tasks_.front());
             tasks_.pop_front();
@@ -101,7 +125,7 @@ std::shared_ptr<plexa::Task> TaskQueue::waitDequeueTask(long timeoutMs) {
 
     // Timed out. The waiter is served if and only if it is no longer listed: a producer that
     // delisted it has finished filling its slot while holding the queue lock.
-    plexa::ScopedLock lock(lock_);
+    std::lock_guard<std::mutex> lock(lock_);
     auto it = std::find(waiters_.begin(), waiters_.end(), &waiter);
     if (it != waiters_.end()) {
         waiters_.erase(it);
@@ -111,33 +135,48 @@ std::shared_ptr<plexa::Task> TaskQueue::waitDequeueTask(long timeoutMs) {
 }
 
 void TaskQueue::wakeUpAll() {
-    plexa::ScopedLock lock(lock_);
+    std::lock_guard<std::mutex> lock(lock_);
     for (Waiter* waiter : waiters_)
         serve(*waiter, nullptr);
     waiters_.clear();
 }
 
 void TaskQueue::clear() {
-    plexa::ScopedLock lock(lock_);
-    tasks_.clear();
+    // Declared before the lock: the tasks are released after it is let go, and their
+    // destructors may use this queue.
+    std::deque<std::shared_ptr<plexa::Task>> dropped;
+    std::lock_guard<std::mutex> lock(lock_);
+    dropped.swap(tasks_);
+}
+
+void TaskQueue::close() {
+    std::deque<std::shared_ptr<plexa::Task>> dropped;
+    std::lock_guard<std::mutex> lock(lock_);
+    closed_ = true;
+    dropped.swap(tasks_);
 }
 
 int TaskQueue::size() {
-    plexa::ScopedLock lock(lock_);
+    std::lock_guard<std::mutex> lock(lock_);
     return static_cast<int>(tasks_.size());
 }
 
 int TaskQueue::waiterCount() {
-    plexa::ScopedLock lock(lock_);
+    std::lock_guard<std::mutex> lock(lock_);
     return static_cast<int>(waiters_.size());
 }
 
 std::chrono::milliseconds TaskQueue::getFirstTaskQueuedTime() {
-    plexa::ScopedLock lock(lock_);
-    if (tasks_.empty())
-        return std::chrono::milliseconds(0);
-    return std::chrono::milliseconds((plexa::SteadyClock::now() - tasks_.front()->queuedTime) /
-                                     1'000'000);
+    std::int64_t queued = 0;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (tasks_.empty())
+            return std::chrono::milliseconds(0);
+        queued = tasks_.front()->queuedTime;
+    }
+    // Read after the lock is let go, still within this call: the age is the front task's at
+    // a moment of the call, never less than it was when the call began.
+    return std::chrono::milliseconds((plexa::SteadyClock::now() - queued) / 1'000'000);
 }
 
 }  // namespace Processing

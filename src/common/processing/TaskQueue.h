@@ -3,8 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 #include "foundation/Condition.h"
 #include "foundation/Export.h"
@@ -30,7 +32,11 @@ namespace Processing {
 // time-out expires while a producer hands it a task returns that task.
 //
 // Thread-safe: any thread may call any operation. No operation calls into a task, except that
-// a task's destructor may run inside clear() (under the queue lock) or the destructor.
+// a task's destructor may run inside clear(), close(), an enqueue refused by a closed queue, or
+// the destructor; never with the queue lock held, so such a destructor may use the queue.
+//
+// Cost: the queue lock is a plain (non-recursive) mutex held only for the list operation and
+// the one steady-clock read of the stamp; nothing is allocated per task beyond the list slot.
 class PLEXA_EXPORT TaskQueue {
 public:
     TaskQueue();
@@ -44,11 +50,19 @@ public:
     // one (the urgent flag plays no part then); otherwise puts it at the front when `urgent`,
     // else at the back. An empty pointer is ignored.
     void enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent = false);
+    // As enqueueTask, also setting `stamp` to the queuedTime given to the task, so that the
+    // caller needs no clock read of its own for "now". False when nothing was queued: an empty
+    // pointer, or a closed queue (which releases the task before returning); `stamp` is then
+    // left unchanged.
+    bool enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent, std::int64_t& stamp);
     // Exactly enqueueTask(task, true).
     void enqueueUrgentTask(std::shared_ptr<plexa::Task> task);
 
     // Removes and returns the front task; an empty pointer when the queue is empty. Never blocks.
     std::shared_ptr<plexa::Task> dequeueTask();
+    // As dequeueTask, also setting `remaining` to the number of tasks left queued after the
+    // take (under the same lock, so exact at that moment).
+    std::shared_ptr<plexa::Task> dequeueTask(int& remaining);
     // Returns the front task at once if there is one; otherwise waits up to `timeoutMs`
     // milliseconds for a task handed over by a producer. 0 gives up at once; -1, and every
     // other negative value, waits without limit. Returns an empty pointer on time-out or when
@@ -59,6 +73,10 @@ public:
     void wakeUpAll();
     // Removes and releases every queued task. Blocked waiters stay blocked.
     void clear();
+    // Removes and releases every queued task, as clear(), and from then on refuses every
+    // enqueue: the task given is released unqueued. For an owner whose users may still be
+    // inside an enqueue while it shuts down. Cannot be undone.
+    void close();
 
     // Number of queued tasks (tasks handed straight to a waiter are never counted).
     int size();
@@ -83,7 +101,8 @@ private:
 
     std::deque<std::shared_ptr<plexa::Task>> tasks_;
     std::deque<Waiter*> waiters_;
-    plexa::Mutex lock_;
+    bool closed_ = false;
+    std::mutex lock_;
 };
 
 }  // namespace Processing
