@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <utility>
 
 #include "TovikCoreUtils/ThreadUtils.h"
 #include "common/processing/TaskQueue.h"
+#include "common/processing/internal/RecycledFunctionTask.h"
 #include "foundation/BlockingTask.h"
-#include "foundation/FunctionTask.h"
+#include "foundation/Event.h"
 #include "foundation/Logging.h"
+#include "foundation/Mutex.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/SteadyClock.h"
 #include "framework/DispatcherAccessExceptionImpl.h"
@@ -21,6 +24,9 @@ PlexaLogger* const g_logger = PlexaLogger_getLogger("services-dispatcher");
 
 constexpr const char* kFile = "src/framework/ServicesDispatcher";
 constexpr std::int64_t kNanosPerMilli = 1'000'000;
+constexpr std::int64_t kGuardExecutionTimeMs = ServicesDispatcher::kGuardExecutionTimeMs;
+constexpr std::int64_t kGuardQueuedTimeMs = ServicesDispatcher::kGuardQueuedTimeMs;
+constexpr int kGuardSize = ServicesDispatcher::kGuardSize;
 
 std::int64_t toMillis(std::int64_t nanos) {
     return nanos / kNanosPerMilli;
@@ -32,38 +38,108 @@ std::uint64_t currentThreadId() {
 
 }  // namespace
 
-ServicesDispatcher::ServicesDispatcher()
-    : dispatcherThreadId_(currentThreadId()),
-      taskQueue_(std::make_shared<Processing::TaskQueue>()),
-      taskAvailable_(true) {}
+// The dispatcher's state. Owned by the dispatcher and, for the time of their call, by the
+// enqueueBlock() calls in progress, so that the destructor may run while such a call is still
+// on its way to the queue: the closed queue then refuses the task, whose release completes the
+// caller with plexa::TaskDroppedError.
+struct ServicesDispatcher::State {
+    State() : dispatcherThreadId(currentThreadId()), taskAvailable(true) {}
 
-ServicesDispatcher::~ServicesDispatcher() = default;
+    void enqueue(std::shared_ptr<plexa::Task> task, bool urgent);
+    std::shared_ptr<plexa::Task> nextTask(std::int64_t now, std::int64_t& pickUpTime);
+    std::int64_t executeTask(const std::shared_ptr<plexa::Task>& task, std::int64_t pickUpTime);
+    void pumpAll();
+    void pumpNext();
+    std::shared_ptr<ServicesDispatcherCallback> currentCallback();
+    void signalTaskAvailable();
+    void waitForTaskAvailable(int timeoutMs, bool limited);
+    bool checkForUpdateAccess() const {
+        return currentThreadId() == dispatcherThreadId.load(std::memory_order_acquire);
+    }
+    void ensureUpdateAccess(std::string name) const;
+
+    // Watchdog. `now` is the stamp the queue gave the task just queued.
+    void warnOnDispatcherThreadBusy(std::int64_t now);
+    bool mayDispatcherThreadBeBusy(std::int64_t now);
+    bool hasAnyTaskBeenPickedUp() const { return pickUpTime.load(std::memory_order_acquire) != 0; }
+    bool wasLastPickedUpTaskCompleted() const {
+        return completionTime.load(std::memory_order_acquire) != 0;
+    }
+    std::int64_t computeElapsedTime(std::int64_t now) const;
+    std::int64_t computeTimeElapsedSinceLastTaskCompletion(std::int64_t now) const;
+    bool hasGuardQueuedTimeBeenExceeded() {
+        return taskQueue.getFirstTaskQueuedTime().count() > kGuardQueuedTimeMs;
+    }
+
+    std::atomic<std::uint64_t> dispatcherThreadId;
+    Processing::TaskQueue taskQueue;
+    // Set (before the queue is closed) by the dispatcher's destructor.
+    std::atomic<bool> closed{false};
+    plexa::Event taskAvailable;
+    // Calls inside waitForDispatcherTask; while there are any, every enqueue signals.
+    std::atomic<int> taskWaiters{0};
+    // With no waiter, set by the enqueue that signalled the event and cleared when a wait
+    // begins: later enqueues skip the event's lock, the event being set already.
+    std::atomic<bool> taskAvailableSignalled{false};
+    // Recursive: a task may pump the dispatcher it runs on.
+    plexa::Mutex pumpLock;
+    // The callback is read and replaced under its own small lock (held only to copy the
+    // handle); hasCallback spares enqueue that lock while no callback is set.
+    std::mutex callbackLock;
+    std::shared_ptr<ServicesDispatcherCallback> callback;
+    std::atomic<bool> hasCallback{false};
+    // Steady-clock nanoseconds; written under taskInfoLock, readable without it.
+    std::atomic<std::int64_t> pickUpTime{0};
+    std::atomic<std::int64_t> completionTime{0};
+    // Pick-up time of the take that last left the queue empty: every task queued now was
+    // stamped after it. 0 while unknown.
+    std::atomic<std::int64_t> emptiedTime{0};
+    mutable std::mutex taskInfoLock;
+    std::string lastTaskName;
+};
+
+ServicesDispatcher::ServicesDispatcher() : state_(std::make_shared<State>()) {}
+
+ServicesDispatcher::~ServicesDispatcher() {
+    state_->closed.store(true, std::memory_order_release);
+    state_->taskQueue.close();  // releases the queued tasks, and refuses those still coming
+}
 
 void ServicesDispatcher::enqueue(std::shared_ptr<plexa::Task> task, bool urgent) {
+    state_->enqueue(std::move(task), urgent);
+}
+
+void ServicesDispatcher::enqueue(std::function<void()> function, const std::string& name,
+                                 bool urgent) {
+    state_->enqueue(Processing::makeRecycledFunctionTask(std::move(function), name), urgent);
+}
+
+void ServicesDispatcher::State::enqueue(std::shared_ptr<plexa::Task> task, bool urgent) {
     if (!task)
         return;  // nothing to run: no watchdog check, no notification
     PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::enqueue",
                     "ServicesDispatcher.enqueue: " << task->getName());
-    taskQueue_->enqueueTask(std::move(task), urgent);
-    warnOnDispatcherThreadBusy();
-    if (hasCallback_.load(std::memory_order_acquire)) {
-        if (auto callback = currentCallback()) {
-            callback->onTaskQueued();
+    std::int64_t stamp = 0;
+    if (!taskQueue.enqueueTask(std::move(task), urgent, stamp))
+        return;  // closed: the task was released unqueued
+    warnOnDispatcherThreadBusy(stamp);
+    if (hasCallback.load(std::memory_order_acquire)) {
+        if (auto current = currentCallback()) {
+            if (!closed.load(std::memory_order_acquire))
+                current->onTaskQueued();
             return;
         }
     }
     signalTaskAvailable();
 }
 
-void ServicesDispatcher::enqueue(std::function<void()> function, const std::string& name,
-                                 bool urgent) {
-    enqueue(std::make_shared<TovikCoreUtils::FunctionTask>(std::move(function), name), urgent);
-}
-
 void ServicesDispatcher::enqueueBlock(std::shared_ptr<plexa::Task> task, bool urgent) {
     if (!task)
         return;
-    if (checkForUpdateAccess()) {
+    // Taken first: the state stays valid for this call even if the dispatcher is destroyed
+    // meanwhile.
+    std::shared_ptr<State> state = state_;
+    if (state->checkForUpdateAccess()) {
         // Only this thread runs tasks: waiting here would wait for ever.
         task->execute();
         return;
@@ -73,54 +149,64 @@ void ServicesDispatcher::enqueueBlock(std::shared_ptr<plexa::Task> task, bool ur
     {
         auto blocking = std::make_shared<plexa::BlockingTask>(std::move(task));
         completion = blocking->completion();
-        enqueue(std::move(blocking), urgent);
+        state->enqueue(std::move(blocking), urgent);
     }
+    state.reset();
     // `this` may be gone once the wait ends (destruction drops the task): touch nothing after.
     completion->wait();
 }
 
 void ServicesDispatcher::enqueueBlock(std::function<void()> function, const std::string& name,
                                       bool urgent) {
-    enqueueBlock(std::make_shared<TovikCoreUtils::FunctionTask>(std::move(function), name), urgent);
+    enqueueBlock(Processing::makeRecycledFunctionTask(std::move(function), name), urgent);
 }
 
 void ServicesDispatcher::pumpAll() {
-    plexa::ScopedLock lock(pumpLock_);
+    state_->pumpAll();
+}
+
+void ServicesDispatcher::State::pumpAll() {
+    plexa::ScopedLock lock(pumpLock);
     ensureUpdateAccess("");
     // The completion time of one task serves as the pick-up time of the next: they are taken
     // back to back, and the clock is one of the costlier reads here.
-    std::int64_t pickUpTime = 0;
+    std::int64_t pickUp = 0;
     std::int64_t now = 0;
-    while (auto task = nextTask(now, pickUpTime)) {
-        now = executeTask(task, pickUpTime);
+    while (auto task = nextTask(now, pickUp)) {
+        now = executeTask(task, pickUp);
     }
     PLEXA_LOG_TRACE(g_logger, kFile, "PlexaUnified::ServicesDispatcher::pumpAll", " pumpAll.exit ");
 }
 
 void ServicesDispatcher::pumpNext() {
-    plexa::ScopedLock lock(pumpLock_);
+    state_->pumpNext();
+}
+
+void ServicesDispatcher::State::pumpNext() {
+    plexa::ScopedLock lock(pumpLock);
     ensureUpdateAccess("");
-    std::int64_t pickUpTime = 0;
-    if (auto task = nextTask(0, pickUpTime))
-        executeTask(task, pickUpTime);
+    std::int64_t pickUp = 0;
+    if (auto task = nextTask(0, pickUp))
+        executeTask(task, pickUp);
 }
 
 void ServicesDispatcher::waitForDispatcherTask() {
-    waitForTaskAvailable(0, false);
+    state_->waitForTaskAvailable(0, false);
 }
 
 void ServicesDispatcher::waitForDispatcherTask(long timeoutMs) {
     const int limit =
         timeoutMs < 0 ? -1 : (timeoutMs > INT_MAX ? INT_MAX : static_cast<int>(timeoutMs));
-    waitForTaskAvailable(limit, true);
+    state_->waitForTaskAvailable(limit, true);
 }
 
 void ServicesDispatcher::resetDispatcherThread() {
+    State& state = *state_;
     const std::uint64_t self = currentThreadId();
-    if (self == dispatcherThreadId_.load(std::memory_order_acquire))
+    if (self == state.dispatcherThreadId.load(std::memory_order_acquire))
         return;
-    plexa::ScopedLock lock(pumpLock_);
-    const std::uint64_t old = dispatcherThreadId_.exchange(self, std::memory_order_acq_rel);
+    plexa::ScopedLock lock(state.pumpLock);
+    const std::uint64_t old = state.dispatcherThreadId.exchange(self, std::memory_order_acq_rel);
     PLEXA_LOG_DEBUG(
         g_logger, kFile, "PlexaUnified::ServicesDispatcher::resetDispatcherThread",
         "Reset dispatcher thread from [0x" << std::hex << old << "] to [0x" << self << "]");
@@ -128,25 +214,30 @@ void ServicesDispatcher::resetDispatcherThread() {
 
 void ServicesDispatcher::setDispatcherCallback(
     std::shared_ptr<ServicesDispatcherCallback> callback) {
+    State& state = *state_;
     const bool set = static_cast<bool>(callback);
     {
-        plexa::ScopedLock lock(callbackLock_);
-        callback_.swap(callback);
-        hasCallback_.store(set, std::memory_order_release);
+        std::lock_guard<std::mutex> lock(state.callbackLock);
+        state.callback.swap(callback);
+        state.hasCallback.store(set, std::memory_order_release);
     }
     // The old callback, now in `callback`, is released here, outside the lock.
 }
 
-std::shared_ptr<ServicesDispatcherCallback> ServicesDispatcher::currentCallback() const {
-    plexa::ScopedLock lock(callbackLock_);
-    return callback_;
+std::shared_ptr<ServicesDispatcherCallback> ServicesDispatcher::State::currentCallback() {
+    std::lock_guard<std::mutex> lock(callbackLock);
+    return callback;
 }
 
 bool ServicesDispatcher::checkForUpdateAccess() const {
-    return currentThreadId() == dispatcherThreadId_.load(std::memory_order_acquire);
+    return state_->checkForUpdateAccess();
 }
 
 void ServicesDispatcher::ensureUpdateAccess(std::string name) const {
+    state_->ensureUpdateAccess(std::move(name));
+}
+
+void ServicesDispatcher::State::ensureUpdateAccess(std::string name) const {
     if (checkForUpdateAccess())
         return;
     DispatcherAccessExceptionImpl exception(std::move(name));
@@ -156,65 +247,55 @@ void ServicesDispatcher::ensureUpdateAccess(std::string name) const {
 }
 
 void ServicesDispatcher::clear() {
-    if (taskQueue_->size() > kGuardSize) {
+    if (state_->taskQueue.size() > kGuardSize) {
         PLEXA_LOG_INFO(g_logger, kFile, "PlexaUnified::ServicesDispatcher::clear",
                        "Task queue is back to a safe size (cleared)");
     }
-    clearCount_.fetch_add(1, std::memory_order_acq_rel);
-    taskQueue_->clear();
+    state_->taskQueue.clear();
 }
 
 int ServicesDispatcher::getQueueSize() const {
-    return taskQueue_->size();
+    return state_->taskQueue.size();
 }
 
 std::string ServicesDispatcher::getLastTaskName() const {
-    plexa::ScopedLock lock(taskInfoLock_);
-    return lastTaskName_;
+    std::lock_guard<std::mutex> lock(state_->taskInfoLock);
+    return state_->lastTaskName;
 }
 
-std::shared_ptr<plexa::Task> ServicesDispatcher::nextTask(std::int64_t now,
-                                                          std::int64_t& pickUpTime) {
-    std::shared_ptr<plexa::Task> task = taskQueue_->dequeueTask();
+std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int64_t now,
+                                                                 std::int64_t& pickUp) {
+    // The take also tells the size left behind, exact at that moment, under the same lock.
+    int remaining = 0;
+    std::shared_ptr<plexa::Task> task = taskQueue.dequeueTask(remaining);
     if (!task)
         return task;
     std::string name = task->getName();
     // A time read before the take, but never before the task was queued.
-    pickUpTime = std::max(now != 0 ? now : plexa::SteadyClock::now(), task->queuedTime);
+    pickUp = std::max(now != 0 ? now : plexa::SteadyClock::now(), task->queuedTime);
     {
-        plexa::ScopedLock lock(taskInfoLock_);
-        lastTaskName_.swap(name);
-        pickUpTime_.store(pickUpTime, std::memory_order_release);
-        completionTime_.store(0, std::memory_order_release);
+        std::lock_guard<std::mutex> lock(taskInfoLock);
+        lastTaskName.swap(name);
+        pickUpTime.store(pickUp, std::memory_order_release);
+        completionTime.store(0, std::memory_order_release);
     }
-    // Only takes and clear() shrink the queue. While no clear() has run since the size was
-    // last read, that size less the takes since is a floor of the size now; above the guard
-    // size, the size can be neither 0 nor exactly the guard size, and is not read again.
-    const std::uint64_t clears = clearCount_.load(std::memory_order_acquire);
-    if (clears == sizeFloorClears_ && sizeFloor_ - 1 > kGuardSize) {
-        --sizeFloor_;
-        return task;
-    }
-    const int size = taskQueue_->size();
-    sizeFloor_ = size;
-    sizeFloorClears_ = clears;
-    if (size == 0) {
-        emptiedTime_.store(pickUpTime, std::memory_order_release);
-    } else if (size == kGuardSize) {
+    if (remaining == 0) {
+        emptiedTime.store(pickUp, std::memory_order_release);
+    } else if (remaining == kGuardSize) {
         PLEXA_LOG_INFO(g_logger, kFile, "PlexaUnified::ServicesDispatcher::nextTask",
                        "Task queue is back to a safe size");
     }
     return task;
 }
 
-std::int64_t ServicesDispatcher::executeTask(const std::shared_ptr<plexa::Task>& task,
-                                             std::int64_t pickUpTime) {
+std::int64_t ServicesDispatcher::State::executeTask(const std::shared_ptr<plexa::Task>& task,
+                                                    std::int64_t pickUp) {
     PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::executeTask",
                     " executing (" << task->getName() << ")");
     task->execute();
     const std::int64_t completed = plexa::SteadyClock::now();
-    completionTime_.store(completed, std::memory_order_release);
-    const std::int64_t elapsed = pickUpTime != 0 ? toMillis(completed - pickUpTime) : 0;
+    completionTime.store(completed, std::memory_order_release);
+    const std::int64_t elapsed = pickUp != 0 ? toMillis(completed - pickUp) : 0;
     if (elapsed > kGuardExecutionTimeMs) {
         PLEXA_LOG_INFO(g_logger, kFile, "PlexaUnified::ServicesDispatcher::executeTask",
                        " executed (" << task->getName() << ") in [" << elapsed
@@ -222,57 +303,57 @@ std::int64_t ServicesDispatcher::executeTask(const std::shared_ptr<plexa::Task>&
                                         "time of ["
                                      << kGuardExecutionTimeMs
                                      << "] milliseconds. Waiting time was ["
-                                     << computeWaitingTime(task, pickUpTime) << "] milliseconds");
+                                     << toMillis(pickUp - task->queuedTime) << "] milliseconds");
     } else {
         PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::executeTask",
                         " executed (" << task->getName() << ") in [" << elapsed
                                       << "] milliseconds. Waiting time was ["
-                                      << computeWaitingTime(task, pickUpTime) << "] milliseconds");
+                                      << toMillis(pickUp - task->queuedTime) << "] milliseconds");
     }
     return completed;
 }
 
-void ServicesDispatcher::signalTaskAvailable() {
+void ServicesDispatcher::State::signalTaskAvailable() {
     // A waiter counts itself before it looks at the queue. If it found the queue
     // empty, the queue lock orders its count before this read, so it is seen here
     // and signalled.
-    if (taskWaiters_.load(std::memory_order_acquire) > 0) {
-        taskAvailable_.set();
+    if (taskWaiters.load(std::memory_order_acquire) > 0) {
+        taskAvailable.set();
         return;
     }
     // Nobody waits: the first such enqueue leaves the event set for the next
     // wait; the following ones find it set already.
-    if (!taskAvailableSignalled_.load(std::memory_order_relaxed) &&
-        !taskAvailableSignalled_.exchange(true, std::memory_order_acq_rel)) {
-        taskAvailable_.set();
+    if (!taskAvailableSignalled.load(std::memory_order_relaxed) &&
+        !taskAvailableSignalled.exchange(true, std::memory_order_acq_rel)) {
+        taskAvailable.set();
     }
 }
 
-void ServicesDispatcher::waitForTaskAvailable(int timeoutMs, bool limited) {
+void ServicesDispatcher::State::waitForTaskAvailable(int timeoutMs, bool limited) {
     struct WaiterCount {
         std::atomic<int>& count;
         explicit WaiterCount(std::atomic<int>& c) : count(c) { count.fetch_add(1); }
         ~WaiterCount() { count.fetch_sub(1); }
         WaiterCount(const WaiterCount&) = delete;
         WaiterCount& operator=(const WaiterCount&) = delete;
-    } counted(taskWaiters_);
-    taskAvailableSignalled_.store(false, std::memory_order_release);
-    if (taskQueue_->size() != 0)
+    } counted(taskWaiters);
+    taskAvailableSignalled.store(false, std::memory_order_release);
+    if (taskQueue.size() != 0)
         return;
     if (limited) {
-        taskAvailable_.wait(timeoutMs);
+        taskAvailable.wait(timeoutMs);
     } else {
-        taskAvailable_.wait();
+        taskAvailable.wait();
     }
 }
 
 // ---- Watchdog ------------------------------------------------------------------------------
 
-void ServicesDispatcher::warnOnDispatcherThreadBusy() {
+void ServicesDispatcher::State::warnOnDispatcherThreadBusy(std::int64_t now) {
     static constexpr const char* kFunction =
         "PlexaUnified::ServicesDispatcher::warnOnDispatcherThreadBusy";
     if (!hasAnyTaskBeenPickedUp()) {
-        const int size = taskQueue_->size();
+        const int size = taskQueue.size();
         if (size > kGuardSize) {
             PLEXA_LOG_INFO(
                 g_logger, kFile, kFunction,
@@ -280,19 +361,18 @@ void ServicesDispatcher::warnOnDispatcherThreadBusy() {
         }
         return;
     }
-    const std::int64_t now = plexa::SteadyClock::now();
     if (!mayDispatcherThreadBeBusy(now))
         return;
 
-    plexa::ScopedLock lock(taskInfoLock_);
+    std::lock_guard<std::mutex> lock(taskInfoLock);
     if (wasLastPickedUpTaskCompleted()) {
         if (hasGuardQueuedTimeBeenExceeded()) {
-            const int size = taskQueue_->size();
+            const int size = taskQueue.size();
             if (size > kGuardSize) {
                 PLEXA_LOG_WARNING(
                     g_logger, kFile, kFunction,
                     "The first task on the queue has been waiting for ["
-                        << taskQueue_->getFirstTaskQueuedTime().count()
+                        << taskQueue.getFirstTaskQueuedTime().count()
                         << "] milliseconds exceeding the guard queued time of ["
                         << kGuardQueuedTimeMs << "] milliseconds. Queue size reached [" << size
                         << "] task exceeding the guard size of [" << kGuardSize
@@ -305,11 +385,11 @@ void ServicesDispatcher::warnOnDispatcherThreadBusy() {
         const std::int64_t elapsed = computeElapsedTime(plexa::SteadyClock::now());
         if (elapsed > kGuardExecutionTimeMs) {
             PLEXA_LOG_WARNING(g_logger, kFile, kFunction,
-                              "Task '" << lastTaskName_ << "' has been running for [" << elapsed
+                              "Task '" << lastTaskName << "' has been running for [" << elapsed
                                        << "] milliseconds exceeding the guard execution time of ["
                                        << kGuardExecutionTimeMs
                                        << "] milliseconds. Current queue size is ["
-                                       << taskQueue_->size() << "] task");
+                                       << taskQueue.size() << "] task");
         }
     }
 }
@@ -317,43 +397,27 @@ void ServicesDispatcher::warnOnDispatcherThreadBusy() {
 // Lock-free filter in front of the watchdog's exact check: false only when no
 // warning can be due. Reads the pick-up time before the completion time, so a
 // task taken in between makes the running task look older, never younger.
-bool ServicesDispatcher::mayDispatcherThreadBeBusy(std::int64_t now) const {
-    const std::int64_t pickUp = pickUpTime_.load(std::memory_order_acquire);
-    if (completionTime_.load(std::memory_order_acquire) == 0) {
+bool ServicesDispatcher::State::mayDispatcherThreadBeBusy(std::int64_t now) {
+    const std::int64_t pickUp = pickUpTime.load(std::memory_order_acquire);
+    if (completionTime.load(std::memory_order_acquire) == 0) {
         return toMillis(now - pickUp) > kGuardExecutionTimeMs;
     }
-    const std::int64_t emptied = emptiedTime_.load(std::memory_order_acquire);
+    const std::int64_t emptied = emptiedTime.load(std::memory_order_acquire);
     if (emptied != 0 && toMillis(now - emptied) <= kGuardQueuedTimeMs)
         return false;
     return hasGuardQueuedTimeBeenExceeded();
 }
 
-bool ServicesDispatcher::hasAnyTaskBeenPickedUp() const {
-    return pickUpTime_.load(std::memory_order_acquire) != 0;
-}
-
-bool ServicesDispatcher::wasLastPickedUpTaskCompleted() const {
-    return completionTime_.load(std::memory_order_acquire) != 0;
-}
-
-std::int64_t ServicesDispatcher::computeElapsedTime(std::int64_t now) const {
-    const std::int64_t pickUp = pickUpTime_.load(std::memory_order_acquire);
+std::int64_t ServicesDispatcher::State::computeElapsedTime(std::int64_t now) const {
+    const std::int64_t pickUp = pickUpTime.load(std::memory_order_acquire);
     return pickUp != 0 ? toMillis(now - pickUp) : 0;
 }
 
-std::int64_t ServicesDispatcher::computeTimeElapsedSinceLastTaskCompletion(std::int64_t now) const {
+std::int64_t ServicesDispatcher::State::computeTimeElapsedSinceLastTaskCompletion(
+    std::int64_t now) const {
     if (!hasAnyTaskBeenPickedUp())
         return 0;
-    return toMillis(now - completionTime_.load(std::memory_order_acquire));
-}
-
-std::int64_t ServicesDispatcher::computeWaitingTime(const std::shared_ptr<plexa::Task>& task,
-                                                    std::int64_t pickUpTime) const {
-    return toMillis(pickUpTime - task->queuedTime);
-}
-
-bool ServicesDispatcher::hasGuardQueuedTimeBeenExceeded() const {
-    return taskQueue_->getFirstTaskQueuedTime().count() > kGuardQueuedTimeMs;
+    return toMillis(now - completionTime.load(std::memory_order_acquire));
 }
 
 }  // namespace PlexaUnified

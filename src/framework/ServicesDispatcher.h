@@ -7,17 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Event.h"
 #include "foundation/Export.h"
-#include "foundation/Mutex.h"
 #include "foundation/Task.h"
 #include "framework/ServicesDispatcherCallback.h"
 
 namespace PlexaUnified {
-
-namespace Processing {
-class TaskQueue;
-}
 
 // Serialises all work that changes service state onto one thread, the dispatcher thread.
 // Any thread may enqueue; tasks run only when the dispatcher thread pumps. The dispatcher owns
@@ -38,8 +32,13 @@ class TaskQueue;
 // falling behind and logs it to the "services-dispatcher" logger: a task running longer than
 // the guard execution time, a queue past the guard size whose first task waited longer than
 // the guard queued time, or a queue past the guard size before any task has run. In the normal
-// case the check reads the clock and a few atomics, and it builds a text only when a message
-// is due.
+// case the check reads a few atomics and takes the queue's stamp of the task as "now" (no
+// clock read of its own), and it builds a text only when a message is due.
+//
+// Cost per task: one steady-clock read when queued (the stamp, under the queue lock) and one
+// when it completes (which also serves as the next task's pick-up time); function tasks live
+// in recycled memory (see Processing::makeRecycledFunctionTask); the pump learns the queue
+// size from the take itself.
 //
 // Thread-safety: thread-safe. pumpAll() and pumpNext() run only on the dispatcher thread.
 // Locks are taken in the order pump lock, task-info lock, task-queue lock; the callback and
@@ -54,7 +53,13 @@ public:
     // Makes the calling thread the dispatcher thread; empty queue, no callback.
     ServicesDispatcher();
     // Queued tasks are released unrun; a caller blocked in enqueueBlock() is released with
-    // plexa::TaskDroppedError. Apart from such callers, no call may be running on the
+    // plexa::TaskDroppedError, and so is one that has entered enqueueBlock() but not yet
+    // queued its task or begun to wait: each enqueueBlock() call holds a handle of the
+    // dispatcher's shared state from entry to queueing (one atomic increment and decrement
+    // per enqueueBlock() call; a plain enqueue() takes no handle), and once the dispatcher is
+    // closed here its queue refuses every enqueue, releasing the task. Such a caller that was
+    // already past queueing may still run the watchdog check and tell the callback, both on
+    // the shared state. Apart from enqueueBlock() callers, no call may be running on the
     // dispatcher when it is destroyed.
     ~ServicesDispatcher();
     ServicesDispatcher(const ServicesDispatcher&) = delete;
@@ -115,52 +120,10 @@ public:
     std::string getLastTaskName() const;
 
 private:
-    // Takes the front task and records it as picked up at `now` (0: read the clock).
-    std::shared_ptr<plexa::Task> nextTask(std::int64_t now, std::int64_t& pickUpTime);
-    // Runs the task and logs its timing; returns the completion time.
-    std::int64_t executeTask(const std::shared_ptr<plexa::Task>& task, std::int64_t pickUpTime);
-    std::shared_ptr<ServicesDispatcherCallback> currentCallback() const;
-    void signalTaskAvailable();
-    void waitForTaskAvailable(int timeoutMs, bool limited);
-
-    // Watchdog.
-    void warnOnDispatcherThreadBusy();
-    bool mayDispatcherThreadBeBusy(std::int64_t now) const;
-    bool hasAnyTaskBeenPickedUp() const;
-    bool wasLastPickedUpTaskCompleted() const;
-    std::int64_t computeElapsedTime(std::int64_t now) const;
-    std::int64_t computeTimeElapsedSinceLastTaskCompletion(std::int64_t now) const;
-    std::int64_t computeWaitingTime(const std::shared_ptr<plexa::Task>& task,
-                                    std::int64_t pickUpTime) const;
-    bool hasGuardQueuedTimeBeenExceeded() const;
-
-    std::atomic<std::uint64_t> dispatcherThreadId_;
-    std::shared_ptr<Processing::TaskQueue> taskQueue_;
-    plexa::Event taskAvailable_;
-    // Calls inside waitForDispatcherTask; while there are any, every enqueue signals.
-    std::atomic<int> taskWaiters_{0};
-    // With no waiter, set by the enqueue that signalled the event and cleared when a wait
-    // begins: later enqueues skip the event's lock, the event being set already.
-    std::atomic<bool> taskAvailableSignalled_{false};
-    plexa::Mutex pumpLock_;
-    // The callback is read and replaced under its own small lock (held only to copy the
-    // handle); hasCallback_ spares enqueue that lock while no callback is set.
-    mutable plexa::Mutex callbackLock_;
-    std::shared_ptr<ServicesDispatcherCallback> callback_;
-    std::atomic<bool> hasCallback_{false};
-    // Steady-clock nanoseconds; written under taskInfoLock_, readable without it.
-    std::atomic<std::int64_t> pickUpTime_{0};
-    std::atomic<std::int64_t> completionTime_{0};
-    // Pick-up time of the take that last left the queue empty: every task queued now was
-    // stamped after it. 0 while unknown.
-    std::atomic<std::int64_t> emptiedTime_{0};
-    // A floor of the queue size and the clear() count it was read at; used by nextTask() only,
-    // under the pump lock. clearCount_ counts clear() calls.
-    int sizeFloor_ = 0;
-    std::uint64_t sizeFloorClears_ = 0;
-    std::atomic<std::uint64_t> clearCount_{0};
-    mutable plexa::Mutex taskInfoLock_;
-    std::string lastTaskName_;
+    // Everything the operations use, shared with the enqueueBlock() calls in progress (see
+    // the destructor).
+    struct State;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace PlexaUnified

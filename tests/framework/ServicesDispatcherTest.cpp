@@ -467,6 +467,44 @@ TEST(ServicesDispatcher, EnqueueBlockIsReleasedWhenTheDispatcherIsDestroyed) {
     EXPECT_THROW(caller.get(), plexa::TaskDroppedError);
 }
 
+// A caller still on its way into the queue when the dispatcher goes: with debug logging on,
+// enqueue names the task before queueing it, and this task's name holds the caller there.
+TEST(ServicesDispatcher, EnqueueBlockNotYetQueuedIsReleasedWhenTheDispatcherIsDestroyed) {
+    class HeldInNaming : public plexa::Task {
+    public:
+        void execute() override { ran = true; }
+        std::string getName() override {
+            if (!entered.exchange(true)) {
+                naming.set_value();
+                release.wait_for(kHangGuard);
+            }
+            return "held";
+        }
+        std::atomic<bool> entered{false};
+        std::atomic<bool> ran{false};
+        std::promise<void> naming;
+        std::shared_future<void> release;
+    };
+    plexatest::LogCapture log({{kLogger, PLEXA_LOG_LEVEL_DEBUG}});
+    std::promise<void> release;
+    auto task = std::make_shared<HeldInNaming>();
+    task->release = release.get_future().share();
+    auto naming = task->naming.get_future();
+    auto dispatcher = std::make_unique<ServicesDispatcher>();
+    auto callback = std::make_shared<CountingCallback>();
+    dispatcher->setDispatcherCallback(callback);
+    ServicesDispatcher* raw = dispatcher.get();
+    auto caller = onOtherThread([raw, task] { raw->enqueueBlock(task); });
+    ASSERT_EQ(naming.wait_for(kHangGuard), std::future_status::ready);
+
+    dispatcher.reset();
+    release.set_value();
+    ASSERT_TRUE(finishes(caller));
+    EXPECT_THROW(caller.get(), plexa::TaskDroppedError);
+    EXPECT_FALSE(task->ran.load());
+    EXPECT_EQ(callback->calls.load(), 0);  // refused, so nobody is told of a queued task
+}
+
 TEST(ServicesDispatcher, EnqueueBlockOnTheDispatcherThreadRunsTheTaskDirectly) {
     ServicesDispatcher dispatcher;
     auto callback = std::make_shared<CountingCallback>();
