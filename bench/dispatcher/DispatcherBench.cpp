@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
@@ -14,6 +15,10 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#endif
+
+#ifdef PLEXA_BENCH_HAVE_MOODYCAMEL
+#include <blockingconcurrentqueue.h>
 #endif
 
 namespace {
@@ -192,6 +197,65 @@ void BM_Asio_PostPromiseRoundTrip(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Asio_PostPromiseRoundTrip)->UseRealTime();
+
+#endif
+
+#ifdef PLEXA_BENCH_HAVE_MOODYCAMEL
+
+// moodycamel's lock-free queue of std::function, run by one thread: no names, no stamps, no
+// ordering beyond each producer's own, no watchdog; the floor of what a queue of functions costs.
+using MoodyQueue = moodycamel::BlockingConcurrentQueue<std::function<void()>>;
+
+void BM_Moodycamel_EnqueueRun(benchmark::State& state) {
+    MoodyQueue queue;
+    long long counter = 0;
+    std::function<void()> item;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i)
+            queue.enqueue([&counter] { ++counter; });
+        while (queue.try_dequeue(item))
+            item();
+    }
+    benchmark::DoNotOptimize(counter);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_Moodycamel_EnqueueRun);
+
+void BM_Moodycamel_Producers(benchmark::State& state) {
+    const int producerCount = static_cast<int>(state.range(0));
+    const long long perProducer = kProducerTasks / producerCount;
+    const long long kTotal = perProducer * producerCount;
+    for (auto _ : state) {
+        MoodyQueue queue;
+        std::atomic<long long> ran{0};
+        std::thread runner([&] {
+            std::function<void()> item;
+            while (ran.load(std::memory_order_relaxed) < kTotal) {
+                if (queue.wait_dequeue_timed(item, 10'000))
+                    item();
+            }
+        });
+        std::vector<std::thread> producers;
+        for (int p = 0; p < producerCount; ++p) {
+            producers.emplace_back([&] {
+                for (long long i = 0; i < perProducer; ++i)
+                    queue.enqueue([&ran] { ran.fetch_add(1, std::memory_order_relaxed); });
+            });
+        }
+        for (auto& t : producers)
+            t.join();
+        runner.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_Moodycamel_Producers)
+    ->ArgName("producers")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 #endif
 

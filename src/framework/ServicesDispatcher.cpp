@@ -58,9 +58,9 @@ struct ServicesDispatcher::State {
     }
     void ensureUpdateAccess(std::string name) const;
 
-    // Watchdog. `now` is the stamp the queue gave the task just queued.
-    void warnOnDispatcherThreadBusy(std::int64_t now);
-    bool mayDispatcherThreadBeBusy(std::int64_t now);
+    // Watchdog, after an enqueue that saw `seen`: its stamp serves as "now".
+    void warnOnDispatcherThreadBusy(const Processing::TaskQueue::Enqueued& seen);
+    bool mayDispatcherThreadBeBusy(const Processing::TaskQueue::Enqueued& seen) const;
     bool hasAnyTaskBeenPickedUp() const { return pickUpTime.load(std::memory_order_acquire) != 0; }
     bool wasLastPickedUpTaskCompleted() const {
         return completionTime.load(std::memory_order_acquire) != 0;
@@ -76,10 +76,10 @@ struct ServicesDispatcher::State {
     // Set (before the queue is closed) by the dispatcher's destructor.
     std::atomic<bool> closed{false};
     plexa::Event taskAvailable;
-    // Calls inside waitForDispatcherTask; while there are any, every enqueue signals.
+    // Calls inside waitForDispatcherTask; while there are several, every enqueue signals.
     std::atomic<int> taskWaiters{0};
-    // With no waiter, set by the enqueue that signalled the event and cleared when a wait
-    // begins: later enqueues skip the event's lock, the event being set already.
+    // With at most one waiter, set by the enqueue that signalled the event and cleared when a
+    // wait begins: later enqueues skip the event's lock, the event being set already.
     std::atomic<bool> taskAvailableSignalled{false};
     // Recursive: a task may pump the dispatcher it runs on.
     plexa::Mutex pumpLock;
@@ -91,9 +91,6 @@ struct ServicesDispatcher::State {
     // Steady-clock nanoseconds; written under taskInfoLock, readable without it.
     std::atomic<std::int64_t> pickUpTime{0};
     std::atomic<std::int64_t> completionTime{0};
-    // Pick-up time of the take that last left the queue empty: every task queued now was
-    // stamped after it. 0 while unknown.
-    std::atomic<std::int64_t> emptiedTime{0};
     mutable std::mutex taskInfoLock;
     std::string lastTaskName;
 };
@@ -119,10 +116,10 @@ void ServicesDispatcher::State::enqueue(std::shared_ptr<plexa::Task> task, bool 
         return;  // nothing to run: no watchdog check, no notification
     PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::enqueue",
                     "ServicesDispatcher.enqueue: " << task->getName());
-    std::int64_t stamp = 0;
-    if (!taskQueue.enqueueTask(std::move(task), urgent, stamp))
+    Processing::TaskQueue::Enqueued seen;
+    if (!taskQueue.enqueueTask(std::move(task), urgent, seen))
         return;  // closed: the task was released unqueued
-    warnOnDispatcherThreadBusy(stamp);
+    warnOnDispatcherThreadBusy(seen);
     if (hasCallback.load(std::memory_order_acquire)) {
         if (auto current = currentCallback()) {
             if (!closed.load(std::memory_order_acquire))
@@ -279,9 +276,7 @@ std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int64_t no
         pickUpTime.store(pickUp, std::memory_order_release);
         completionTime.store(0, std::memory_order_release);
     }
-    if (remaining == 0) {
-        emptiedTime.store(pickUp, std::memory_order_release);
-    } else if (remaining == kGuardSize) {
+    if (remaining == kGuardSize) {
         PLEXA_LOG_INFO(g_logger, kFile, "PlexaUnified::ServicesDispatcher::nextTask",
                        "Task queue is back to a safe size");
     }
@@ -314,15 +309,19 @@ std::int64_t ServicesDispatcher::State::executeTask(const std::shared_ptr<plexa:
 }
 
 void ServicesDispatcher::State::signalTaskAvailable() {
-    // A waiter counts itself before it looks at the queue. If it found the queue
-    // empty, the queue lock orders its count before this read, so it is seen here
-    // and signalled.
-    if (taskWaiters.load(std::memory_order_acquire) > 0) {
+    // A waiter counts itself and clears taskAvailableSignalled before it looks at the queue.
+    // If it found the queue empty, the queue lock orders its count and the cleared flag
+    // before this read, so it is seen here.
+    //
+    // With several waiters, every enqueue signals: one signal releases one wait. With one
+    // waiter or none, only the first enqueue since that wait began (or since the last wait)
+    // sets the event and the following ones find it set already and skip its lock: a pump
+    // that is busy, or already woken, is not signalled again, and producers do not queue up
+    // on the event's lock.
+    if (taskWaiters.load(std::memory_order_acquire) > 1) {
         taskAvailable.set();
         return;
     }
-    // Nobody waits: the first such enqueue leaves the event set for the next
-    // wait; the following ones find it set already.
     if (!taskAvailableSignalled.load(std::memory_order_relaxed) &&
         !taskAvailableSignalled.exchange(true, std::memory_order_acq_rel)) {
         taskAvailable.set();
@@ -349,19 +348,19 @@ void ServicesDispatcher::State::waitForTaskAvailable(int timeoutMs, bool limited
 
 // ---- Watchdog ------------------------------------------------------------------------------
 
-void ServicesDispatcher::State::warnOnDispatcherThreadBusy(std::int64_t now) {
+void ServicesDispatcher::State::warnOnDispatcherThreadBusy(
+    const Processing::TaskQueue::Enqueued& seen) {
     static constexpr const char* kFunction =
         "PlexaUnified::ServicesDispatcher::warnOnDispatcherThreadBusy";
     if (!hasAnyTaskBeenPickedUp()) {
-        const int size = taskQueue.size();
-        if (size > kGuardSize) {
-            PLEXA_LOG_INFO(
-                g_logger, kFile, kFunction,
-                "Task queue has reached the size of [" << size << "]. No tasks have been run yet");
+        if (seen.size > kGuardSize) {
+            PLEXA_LOG_INFO(g_logger, kFile, kFunction,
+                           "Task queue has reached the size of ["
+                               << seen.size << "]. No tasks have been run yet");
         }
         return;
     }
-    if (!mayDispatcherThreadBeBusy(now))
+    if (!mayDispatcherThreadBeBusy(seen))
         return;
 
     std::lock_guard<std::mutex> lock(taskInfoLock);
@@ -394,18 +393,19 @@ void ServicesDispatcher::State::warnOnDispatcherThreadBusy(std::int64_t now) {
     }
 }
 
-// Lock-free filter in front of the watchdog's exact check: false only when no
-// warning can be due. Reads the pick-up time before the completion time, so a
-// task taken in between makes the running task look older, never younger.
-bool ServicesDispatcher::State::mayDispatcherThreadBeBusy(std::int64_t now) {
+// Lock-free filter in front of the watchdog's exact check, on what the enqueue saw at its
+// stamp: false only when no warning is due at that moment. Reads the pick-up time before the
+// completion time, so a task taken in between makes the running task look older, never
+// younger. The queued-time check uses the front task's stamp and the size the enqueue saw
+// under the queue lock, so it needs neither that lock again nor a clock read.
+bool ServicesDispatcher::State::mayDispatcherThreadBeBusy(
+    const Processing::TaskQueue::Enqueued& seen) const {
     const std::int64_t pickUp = pickUpTime.load(std::memory_order_acquire);
     if (completionTime.load(std::memory_order_acquire) == 0) {
-        return toMillis(now - pickUp) > kGuardExecutionTimeMs;
+        return toMillis(seen.stamp - pickUp) > kGuardExecutionTimeMs;
     }
-    const std::int64_t emptied = emptiedTime.load(std::memory_order_acquire);
-    if (emptied != 0 && toMillis(now - emptied) <= kGuardQueuedTimeMs)
-        return false;
-    return hasGuardQueuedTimeBeenExceeded();
+    return seen.size > kGuardSize &&
+           toMillis(seen.stamp - seen.frontQueuedTime) > kGuardQueuedTimeMs;
 }
 
 std::int64_t ServicesDispatcher::State::computeElapsedTime(std::int64_t now) const {

@@ -238,6 +238,73 @@ TEST(TaskQueue, ClearReleasesTheEnqueuerOfABlockingTask) {
     EXPECT_THROW(completion->wait(), plexa::TaskDroppedError);
 }
 
+// A task whose destructor queues a follow-up on the same queue: the queue must release tasks
+// with its lock let go.
+class RequeueOnRelease : public plexa::Task {
+public:
+    RequeueOnRelease(TaskQueue& queue, std::string name) : queue_(queue), name_(std::move(name)) {}
+    ~RequeueOnRelease() override { queue_.enqueueTask(task(name_ + "-follow-up"), false); }
+    void execute() override {}
+
+private:
+    TaskQueue& queue_;
+    std::string name_;
+};
+
+TEST(TaskQueue, ReleasedTasksMayUseTheQueueFromTheirDestructors) {
+    TaskQueue queue;
+    queue.enqueueTask(std::make_shared<RequeueOnRelease>(queue, "A"), false);
+    queue.enqueueTask(std::make_shared<RequeueOnRelease>(queue, "B"), false);
+    queue.clear();
+    EXPECT_EQ(drain(queue), (std::vector<std::string>{"A-follow-up", "B-follow-up"}));
+
+    // A closed queue releases what it held and every later task, outside the lock too; the
+    // follow-ups of those are refused in turn.
+    queue.enqueueTask(std::make_shared<RequeueOnRelease>(queue, "C"), false);
+    queue.close();
+    EXPECT_EQ(queue.size(), 0);
+    std::weak_ptr<plexa::Task> refused;
+    {
+        auto t = std::make_shared<RequeueOnRelease>(queue, "D");
+        refused = t;
+        TaskQueue::Enqueued seen;
+        EXPECT_FALSE(queue.enqueueTask(std::move(t), false, seen));
+    }
+    EXPECT_TRUE(refused.expired());
+    EXPECT_EQ(queue.size(), 0);
+}
+
+TEST(TaskQueue, EnqueueReportsItsStampTheFrontStampAndTheSizeAndTakesTheSizeLeft) {
+    plexatest::ManualClock clock;
+    TaskQueue queue;
+    TaskQueue::Enqueued seen;
+    ASSERT_TRUE(queue.enqueueTask(task("T1"), false, seen));
+    const std::int64_t first = clock.now();
+    EXPECT_EQ(seen.stamp, first);
+    EXPECT_EQ(seen.frontQueuedTime, first);
+    EXPECT_EQ(seen.size, 1);
+
+    clock.advance(std::chrono::milliseconds(3));
+    ASSERT_TRUE(queue.enqueueTask(task("T2"), false, seen));
+    EXPECT_EQ(seen.stamp, clock.now());
+    EXPECT_EQ(seen.frontQueuedTime, first);  // the front is still T1
+    EXPECT_EQ(seen.size, 2);
+    ASSERT_TRUE(queue.enqueueTask(task("U1"), true, seen));
+    EXPECT_EQ(seen.frontQueuedTime, clock.now());  // an urgent task is the new front
+    EXPECT_EQ(seen.size, 3);
+    EXPECT_FALSE(queue.enqueueTask(nullptr, false, seen));
+    EXPECT_EQ(seen.size, 3);  // unchanged
+
+    int remaining = -1;
+    EXPECT_EQ(queue.dequeueTask(remaining)->getName(), "U1");
+    EXPECT_EQ(remaining, 2);
+    queue.dequeueTask(remaining);
+    queue.dequeueTask(remaining);
+    EXPECT_EQ(remaining, 0);
+    EXPECT_EQ(queue.dequeueTask(remaining), nullptr);
+    EXPECT_EQ(remaining, 0);
+}
+
 // A waiter whose time-out runs out while producers hand over tasks never drops one.
 TEST(TaskQueue, ShortTimeOutsRacingProducersLoseNothing) {
     TaskQueue queue;

@@ -36,20 +36,21 @@ void TaskQueue::serve(Waiter& waiter, std::shared_ptr<plexa::Task> task) {
 }
 
 void TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent) {
-    std::int64_t stamp = 0;
-    enqueueTask(std::move(task), urgent, stamp);
+    Enqueued seen;
+    enqueueTask(std::move(task), urgent, seen);
 }
 
-bool TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent, std::int64_t& stamp) {
+bool TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent, Enqueued& seen) {
     if (!task)
         return false;
+    // Read before the lock: the clock is the costliest step here, and every other enqueuer and
+    // the consumers wait while the lock is held.
+    const std::int64_t now = plexa::SteadyClock::now();
     std::unique_lock<std::mutex> lock(lock_);
     if (closed_) {
         lock.unlock();
         return false;  // `task` is released on the way out, outside the lock
     }
-    // Read under the lock, so that the stamps follow the order in which tasks are queued.
-    const std::int64_t now = plexa::SteadyClock::now();
     task->queuedTime = now;
     if (!waiters_.empty()) {
         Waiter* waiter = waiters_.front();
@@ -60,7 +61,9 @@ bool TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent, std:
     } else {
         tasks_.push_back(std::move(task));
     }
-    stamp = now;
+    seen.stamp = now;
+    seen.frontQueuedTime = tasks_.empty() ? 0 : tasks_.front()->queuedTime;
+    seen.size = static_cast<int>(tasks_.size());
     return true;
 }
 

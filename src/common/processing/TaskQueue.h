@@ -20,7 +20,9 @@ namespace Processing {
 // consumers take the front task at once (dequeueTask) or wait for one (waitDequeueTask).
 // A task enqueued while consumers wait goes straight to the one that has waited longest,
 // without entering the list. Every enqueue stamps the task's queuedTime with
-// plexa::SteadyClock::now().
+// plexa::SteadyClock::now(), read as the enqueue begins, before the queue lock is taken (so the
+// lock is held only for the list operation; the stamps of tasks queued at the same moment by
+// different threads may then be out of their list order by the time one waited for the lock).
 //
 //   TaskQueue queue;
 //   queue.enqueueTask(std::make_shared<TovikCoreUtils::FunctionTask>(work, "work"), false);
@@ -35,8 +37,9 @@ namespace Processing {
 // a task's destructor may run inside clear(), close(), an enqueue refused by a closed queue, or
 // the destructor; never with the queue lock held, so such a destructor may use the queue.
 //
-// Cost: the queue lock is a plain (non-recursive) mutex held only for the list operation and
-// the one steady-clock read of the stamp; nothing is allocated per task beyond the list slot.
+// Cost: one steady-clock read per enqueue, outside the lock; the queue lock is a plain
+// (non-recursive) mutex held only for the list operation; nothing is allocated per task beyond
+// the list slot.
 class PLEXA_EXPORT TaskQueue {
 public:
     TaskQueue();
@@ -50,11 +53,16 @@ public:
     // one (the urgent flag plays no part then); otherwise puts it at the front when `urgent`,
     // else at the back. An empty pointer is ignored.
     void enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent = false);
-    // As enqueueTask, also setting `stamp` to the queuedTime given to the task, so that the
-    // caller needs no clock read of its own for "now". False when nothing was queued: an empty
-    // pointer, or a closed queue (which releases the task before returning); `stamp` is then
-    // left unchanged.
-    bool enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent, std::int64_t& stamp);
+    // What an enqueue saw, for a caller that watches the queue (the services dispatcher's
+    // watchdog) without a clock read or a lock of its own.
+    struct Enqueued {
+        std::int64_t stamp = 0;            // the queuedTime given to the task
+        std::int64_t frontQueuedTime = 0;  // queuedTime of the front task just after (0: none)
+        int size = 0;                      // tasks listed just after (0 when handed to a waiter)
+    };
+    // As enqueueTask, also filling `seen`. False when nothing was queued: an empty pointer, or
+    // a closed queue (which releases the task before returning); `seen` is then unchanged.
+    bool enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent, Enqueued& seen);
     // Exactly enqueueTask(task, true).
     void enqueueUrgentTask(std::shared_ptr<plexa::Task> task);
 
@@ -102,6 +110,8 @@ private:
     std::deque<std::shared_ptr<plexa::Task>> tasks_;
     std::deque<Waiter*> waiters_;
     bool closed_ = false;
+    // Held for the list operation only (the stamp is read before it is taken). Not recursive:
+    // no task is released while it is held.
     std::mutex lock_;
 };
 
