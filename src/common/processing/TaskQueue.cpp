@@ -36,11 +36,14 @@ void TaskQueue::serve(Waiter& waiter, std::shared_ptr<plexa::Task> task) {
 }
 
 void TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent) {
-    Enqueued seen;
-    enqueueTask(std::move(task), urgent, seen);
+    push(std::move(task), urgent, nullptr);
 }
 
 bool TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent, Enqueued& seen) {
+    return push(std::move(task), urgent, &seen);
+}
+
+bool TaskQueue::push(std::shared_ptr<plexa::Task> task, bool urgent, Enqueued* seen) {
     if (!task)
         return false;
     // Read before the lock: the clock is the costliest step here, and every other enqueuer and
@@ -61,9 +64,11 @@ bool TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent, Enqu
     } else {
         tasks_.push_back(std::move(task));
     }
-    seen.stamp = now;
-    seen.frontQueuedTime = tasks_.empty() ? 0 : tasks_.front()->queuedTime;
-    seen.size = static_cast<int>(tasks_.size());
+    if (seen != nullptr) {
+        seen->stamp = now;
+        seen->frontQueuedTime = tasks_.empty() ? 0 : tasks_.front()->queuedTime;
+        seen->size = static_cast<int>(tasks_.size());
+    }
     return true;
 }
 
