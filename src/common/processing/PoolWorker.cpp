@@ -91,9 +91,11 @@ void PoolWorker::logStartFailure(const std::string& error) const {
 void PoolWorker::queue(const std::shared_ptr<PoolWorker>& self, std::shared_ptr<Task> task,
                        bool urgent) {
     PoolWorker& worker = *self;
+    bool wake = false;
     {
         ScopedLock lock(*worker.queueLock_);
         (urgent ? worker.urgent_ : worker.normal_)->push_back(std::move(task));
+        wake = worker.takeWakeUp();
     }
 
     // Every thread busy: no signal, a busy thread takes the task when it is done with its own;
@@ -114,12 +116,15 @@ void PoolWorker::queue(const std::shared_ptr<PoolWorker>& self, std::shared_ptr<
         }
         if (startFailed)
             worker.logStartFailure(error);
-        return;
+        if (!wake)
+            return;
     }
-    // Otherwise wake a sleeping thread. With none asleep there is nobody to wake: a thread
-    // that is not busy checks the lists under the queue lock before it sleeps, and this task
-    // was queued under that lock.
-    if (worker.sleepers_ > 0)
+    // Otherwise wake a sleeping thread, unless one was woken already and has not yet come
+    // back for the lists: that one takes this task too, and wakes another on its way if more
+    // work waits (see run()). With none asleep there is nobody to wake: a thread that is not
+    // busy checks the lists under the queue lock before it sleeps, and this task was queued
+    // under that lock.
+    if (wake)
         worker.wakeUp_.signal();
 }
 
@@ -200,7 +205,12 @@ void PoolWorker::run() {
         if (poolAlive() && listsEmpty()) {
             ++sleepers_;
             while (poolAlive() && listsEmpty()) {
-                if (wakeUp_.wait(*queueLock_, idleTimeoutMs_) != 0) {
+                const bool expired = wakeUp_.wait(*queueLock_, idleTimeoutMs_) != 0;
+                // Back at the lists: a wake-up given to this pool is used up (by this thread
+                // or, had another been signalled, by the one that got here first).
+                if (wakesPending_ > 0)
+                    --wakesPending_;
+                if (expired) {
                     timedOut = true;
                     break;
                 }
@@ -222,7 +232,12 @@ void PoolWorker::run() {
                 } else {
                     break;
                 }
+                // More work behind this task and a thread asleep with no wake-up on its way:
+                // wake one, so that a burst spreads over the pool one wake-up at a time.
+                const bool wake = !listsEmpty() && takeWakeUp();
                 queueLock_->unlock();
+                if (wake)
+                    wakeUp_.signal();
                 runTask(std::move(task), threadName);
                 queueLock_->lock();
             }

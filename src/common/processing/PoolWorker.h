@@ -82,6 +82,14 @@ private:
     bool reclaimPlaceForQueuedWork();
 
     bool listsEmpty() const { return normal_->empty() && urgent_->empty(); }
+    // Queue lock held: true when a sleeping thread should be woken for new work, i.e. one is
+    // asleep and no wake-up is on its way already; counts the wake-up then.
+    bool takeWakeUp() {
+        if (sleepers_ == 0 || wakesPending_ != 0)
+            return false;
+        ++wakesPending_;
+        return true;
+    }
     bool poolAlive() const { return pool_.load(std::memory_order_acquire) != nullptr; }
 
     std::atomic<ThreadPool*> pool_;
@@ -98,8 +106,12 @@ private:
     // finds the lists empty cannot miss a task whose enqueuer saw it still busy.
     std::atomic<unsigned> threadCount_{0};
     // Threads asleep (or about to sleep) on the wake-up condition; changed under the queue
-    // lock, read without it by queue().
+    // lock.
     std::atomic<unsigned> sleepers_{0};
+    // Wake-ups signalled whose thread has not yet come back to the lists: at most one at a
+    // time, so that an enqueuer signals (a system call) only when nobody is on the way. Under
+    // the queue lock.
+    unsigned wakesPending_ = 0;
     // Raised and lowered around each task without any lock; on a cache line of its own, so
     // that running tasks do not disturb enqueuers reading the members above.
     alignas(64) std::atomic<unsigned> busyCount_{0};
