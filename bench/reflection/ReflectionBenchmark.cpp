@@ -64,21 +64,46 @@ private:
     Binary fn_;
 };
 
-class CalculatorReflector : public Reflector {
+// The same method written against the non-owning accessors (ParametersCollection::get and
+// actualParameterCast): no reference count touched per argument, one type-identity comparison
+// per argument instead of a dynamic cast. The shape generated method code should take.
+class LeanBinaryMethod : public Method {
 public:
-    explicit CalculatorReflector(std::shared_ptr<Calculator> target) {
-        Methods()->addMethod(std::make_shared<BinaryMethod>(target, "add", &Calculator::add));
-        Methods()->addMethod(
-            std::make_shared<BinaryMethod>(target, "subtract", &Calculator::subtract));
-        Methods()->addMethod(
-            std::make_shared<BinaryMethod>(target, "multiply", &Calculator::multiply));
-        Methods()->addMethod(
-            std::make_shared<BinaryMethod>(target, "maximum", &Calculator::maximum));
-        Methods()->addMethod(
-            std::make_shared<BinaryMethod>(target, "minimum", &Calculator::minimum));
+    LeanBinaryMethod(std::shared_ptr<Calculator> target, const std::string& name, Binary fn)
+        : Method("int", "int a, int b", name), target_(std::move(target)), fn_(fn) {}
+
+    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
+        return parameters && parameters->size() == 2 &&
+               actualParameterCast<int>(parameters->get(0)) != nullptr &&
+               actualParameterCast<int>(parameters->get(1)) != nullptr;
+    }
+
+    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
+        const int a =
+            static_cast<const ActualParameter<int>*>(parameters->get(0))->getParameterValue();
+        const int b =
+            static_cast<const ActualParameter<int>*>(parameters->get(1))->getParameterValue();
+        return std::make_shared<TypedReturnValue<int>>("int", ((*target_).*fn_)(a, b));
+    }
+
+private:
+    std::shared_ptr<Calculator> target_;
+    Binary fn_;
+};
+
+template <typename M>
+class CalculatorReflectorOf : public Reflector {
+public:
+    explicit CalculatorReflectorOf(std::shared_ptr<Calculator> target) {
+        Methods()->addMethod(std::make_shared<M>(target, "add", &Calculator::add));
+        Methods()->addMethod(std::make_shared<M>(target, "subtract", &Calculator::subtract));
+        Methods()->addMethod(std::make_shared<M>(target, "multiply", &Calculator::multiply));
+        Methods()->addMethod(std::make_shared<M>(target, "maximum", &Calculator::maximum));
+        Methods()->addMethod(std::make_shared<M>(target, "minimum", &Calculator::minimum));
     }
     std::shared_ptr<FormalParameter> toFormalParameter() override { return {}; }
 };
+using CalculatorReflector = CalculatorReflectorOf<BinaryMethod>;
 
 void BM_ReflectedCall(benchmark::State& state) {
     auto calculator = std::make_shared<Calculator>();
@@ -95,6 +120,53 @@ void BM_ReflectedCall(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReflectedCall);
+
+std::shared_ptr<ParametersCollection> twoInts() {
+    auto parameters = std::make_shared<ParametersCollection>();
+    parameters->push_back(std::make_shared<ActualParameter<int>>("int", "a", 20));
+    parameters->push_back(std::make_shared<ActualParameter<int>>("int", "b", 22));
+    return parameters;
+}
+
+// By name, on methods written against the non-owning accessors.
+void BM_ReflectedCallLean(benchmark::State& state) {
+    CalculatorReflectorOf<LeanBinaryMethod> reflector(std::make_shared<Calculator>());
+    std::shared_ptr<PlexaUnified::Methods> methods = reflector.Methods();
+    auto parameters = twoInts();
+    const std::string name = "add";
+    for (auto _ : state) {
+        std::shared_ptr<Method> method = methods->getMethod(name, parameters);
+        std::shared_ptr<ReturnValue> result = method->invoke(parameters);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_ReflectedCallLean);
+
+// The method looked up once, then invoked with its arguments (a caller that caches it).
+template <typename M>
+void BM_ReflectedCallCached(benchmark::State& state) {
+    CalculatorReflectorOf<M> reflector(std::make_shared<Calculator>());
+    auto parameters = twoInts();
+    std::shared_ptr<Method> method = reflector.Methods()->getMethod("add", parameters);
+    for (auto _ : state) {
+        std::shared_ptr<ReturnValue> result = method->invoke(parameters);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK_TEMPLATE(BM_ReflectedCallCached, BinaryMethod);
+BENCHMARK_TEMPLATE(BM_ReflectedCallCached, LeanBinaryMethod);
+
+// The step a reflected call cannot leave out: invoke() hands back its result as a
+// std::shared_ptr<ReturnValue>, one heap block per call (RTTR returns a variant by value).
+void BM_MakeIntReturnValue(benchmark::State& state) {
+    int value = 42;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(value);
+        std::shared_ptr<ReturnValue> result = std::make_shared<TypedReturnValue<int>>("int", value);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_MakeIntReturnValue);
 
 void BM_DirectVirtualCall(benchmark::State& state) {
     auto calculator = std::make_shared<Calculator>();
@@ -173,6 +245,19 @@ void BM_RttrGetMethodThenInvoke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RttrGetMethodThenInvoke);
+
+// The peer's method looked up once, then invoked with its arguments.
+void BM_RttrCachedMethodInvoke(benchmark::State& state) {
+    Calculator calculator;
+    const rttr::method method = rttr::type::get<Calculator>().get_method("add");
+    int a = 20;
+    int b = 22;
+    for (auto _ : state) {
+        rttr::variant result = method.invoke(calculator, a, b);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_RttrCachedMethodInvoke);
 #endif
 
 void BM_ParseInt(benchmark::State& state) {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,19 @@ ActualParameter<T>::~ActualParameter() = default;
 template <typename T>
 T ActualParameter<T>::getParameterValue() const {
     return value_;
+}
+
+// `parameter` as an ActualParameter<T>, or nullptr when it is not one (or is null): the same
+// answer as dynamic_cast<const ActualParameter<T>*>, cheaper for the usual case of a parameter
+// of exactly that class, which one type-identity comparison settles; anything else (a class
+// derived from it, another type) takes the dynamic cast.
+template <typename T>
+const ActualParameter<T>* actualParameterCast(const FormalParameter* parameter) {
+    if (parameter == nullptr)
+        return nullptr;
+    if (typeid(*parameter) == typeid(ActualParameter<T>))
+        return static_cast<const ActualParameter<T>*>(parameter);
+    return dynamic_cast<const ActualParameter<T>*>(parameter);
 }
 
 // The twenty built-in instances live in the framework library.

@@ -32,7 +32,8 @@ std::shared_ptr<Method> Methods::getMethod(const std::string& name,
     // cheaper than searching for the end of the range first.
     for (auto it = methods_->lower_bound(name); it != methods_->end() && it->first == name; ++it) {
         const std::shared_ptr<Method>& method = it->second;
-        if (method->methodName_ == name && method->acceptsParameters(parameters)) {
+        // The key is the method's own name, fixed when it was added.
+        if (method->acceptsParameters(parameters)) {
             return method;
         }
     }

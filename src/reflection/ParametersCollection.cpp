@@ -25,6 +25,14 @@ std::shared_ptr<FormalParameter> ParametersCollection::at(int index) const {
     return (*parameters_)[static_cast<std::size_t>(wide)];
 }
 
+FormalParameter* ParametersCollection::get(int index) const {
+    const auto wide = static_cast<std::uint64_t>(static_cast<std::int64_t>(index));
+    if (wide >= parameters_->size()) {
+        throw std::out_of_range("invalid vector<T> subscript");
+    }
+    return (*parameters_)[static_cast<std::size_t>(wide)].get();
+}
+
 int ParametersCollection::size() const {
     return static_cast<int>(parameters_->size());
 }

@@ -25,6 +25,12 @@ public:
     // A new handle on the parameter at `index`. Throws std::out_of_range ("invalid vector<T>
     // subscript") for a negative index or one not below size().
     std::shared_ptr<FormalParameter> at(int index) const;
+    // The parameter at `index` without a new handle (no reference count touched): valid while
+    // this list holds it, i.e. for the length of the call it was handed to. The same bounds
+    // check and exception as at(). The cheap path for generated and hot method code:
+    //
+    //   if (auto* a = actualParameterCast<int>(parameters->get(0))) use(a->getParameterValue());
+    FormalParameter* get(int index) const;
     // The number of parameters.
     int size() const;
 
