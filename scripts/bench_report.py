@@ -23,10 +23,10 @@ def row(area, path, ours, peer, goal=None, kind="time", scale=1.0):
 def rows():
     out = []
     q = "SingleThreadEnqueueDequeue<{}>"
-    out.append(row("queue", "enqueue+dequeue, 1 thread vs mutex+deque", q.format("TaskQueueAdapter"),
-                   q.format("PlainQueue"), 1.5))
-    out.append(row("queue", "enqueue+dequeue, 1 thread vs mutex+deque+clock read",
-                   q.format("TaskQueueAdapter"), q.format("StampedPlainQueue")))
+    out.append(row("queue", "enqueue+dequeue, 1 thread vs mutex+deque+one clock read",
+                   q.format("TaskQueueAdapter"), q.format("StampedPlainQueue"), 1.1))
+    out.append(row("queue", "enqueue+dequeue, 1 thread vs plain mutex+deque",
+                   q.format("TaskQueueAdapter"), q.format("PlainQueue")))
     out.append(row("queue", "enqueue+dequeue, 1 thread vs moodycamel",
                    q.format("TaskQueueAdapter"), q.format("MoodycamelAdapter")))
     f = "FourProducersOneConsumer<{}>/real_time"
@@ -37,22 +37,34 @@ def rows():
 
     out.append(row("dispatcher", "enqueue+pumpAll, 1 thread vs asio post+run",
                    "BM_Dispatcher_EnqueuePumpAll", "BM_Asio_PostRun", 1.5))
+    out.append(row("dispatcher", "enqueue+pumpAll, 1 thread vs moodycamel enqueue+run",
+                   "BM_Dispatcher_EnqueuePumpAll", "BM_Moodycamel_EnqueueRun"))
     for n in (1, 2, 4, 8):
-        out.append(row("dispatcher", f"{n} producer(s), 1 pumping thread (throughput share)",
+        goal = n in (2, 4, 8)
+        out.append(row("dispatcher", f"{n} producer(s) -> 1 pump vs asio (throughput share)",
                        f"BM_Dispatcher_Producers/producers:{n}/real_time",
-                       f"BM_Asio_Producers/producers:{n}/real_time", 0.7 if n == 4 else None,
+                       f"BM_Asio_Producers/producers:{n}/real_time", 1.0 if goal else None,
+                       "throughput"))
+        out.append(row("dispatcher", f"{n} producer(s) -> 1 pump vs moodycamel (throughput share)",
+                       f"BM_Dispatcher_Producers/producers:{n}/real_time",
+                       f"BM_Moodycamel_Producers/producers:{n}/real_time", 0.3 if goal else None,
                        "throughput"))
     out.append(row("dispatcher", "enqueueBlock round trip vs post+promise",
                    "BM_Dispatcher_EnqueueBlockRoundTrip/real_time",
-                   "BM_Asio_PostPromiseRoundTrip/real_time", 1.2))
+                   "BM_Asio_PostPromiseRoundTrip/real_time", 1.3))
 
-    for n in (1, 2, 4, 8):
-        out.append(row("pool", f"1M empty tasks, {n} thread(s) vs asio thread_pool (throughput share)",
+    for n in (1, 2, 4, 8, 16):
+        goal = 0.7 if 2 <= n <= 8 else None
+        out.append(row("pool", f"1M empty tasks, {n} worker(s) vs TBB arena (throughput share)",
                        f"BM_TaskDispatcher_Throughput/{n}/real_time",
-                       f"BM_AsioThreadPool_Throughput/{n}/real_time", 0.8, "throughput"))
-        out.append(row("pool", f"1M empty tasks, {n} thread(s) vs TBB arena (throughput share)",
+                       f"BM_TbbTaskArena_Throughput/{n}/real_time", goal, "throughput"))
+        out.append(row("pool", f"1M empty tasks, {n} worker(s) vs asio thread_pool (throughput share)",
                        f"BM_TaskDispatcher_Throughput/{n}/real_time",
-                       f"BM_TbbTaskArena_Throughput/{n}/real_time", None, "throughput"))
+                       f"BM_AsioThreadPool_Throughput/{n}/real_time", None, "throughput"))
+    for n in (2, 4, 8, 16):
+        out.append(row("pool", f"1M empty tasks, {n} workers vs 1 worker (time; more never > 1.1x)",
+                       f"BM_TaskDispatcher_Throughput/{n}/real_time",
+                       "BM_TaskDispatcher_Throughput/1/real_time", 1.1 if n <= 8 else None))
     out.append(row("pool", "enqueue-to-start latency, idle 4 threads vs asio",
                    "BM_TaskDispatcher_Latency/4/iterations:2000/manual_time",
                    "BM_AsioThreadPool_Latency/4/iterations:2000/manual_time"))
@@ -72,8 +84,16 @@ def rows():
         out.append(row("factory", f"getService by name, {what} vs locked std::map",
                        f"BM_GetServiceByName/{arg}", f"BM_PlainMapByName/{arg}", 1.5))
 
+    out.append(row("reflection", "cached method, invoke with 2 args vs RTTR cached method",
+                   "BM_ReflectedCallCached<BinaryMethod>", "BM_RttrCachedMethodInvoke", 1.5))
+    out.append(row("reflection", "cached method, lean accessors vs RTTR cached method",
+                   "BM_ReflectedCallCached<LeanBinaryMethod>", "BM_RttrCachedMethodInvoke", 1.5))
+    out.append(row("reflection", "result block alone (make_shared TypedReturnValue<int>) vs RTTR cached",
+                   "BM_MakeIntReturnValue", "BM_RttrCachedMethodInvoke"))
     out.append(row("reflection", "getMethod+invoke vs RTTR invoke by name", "BM_ReflectedCall",
-                   "BM_RttrInvokeByName", 2.0))
+                   "BM_RttrInvokeByName", 1.3))
+    out.append(row("reflection", "getMethod+invoke, lean accessors vs RTTR invoke by name",
+                   "BM_ReflectedCallLean", "BM_RttrInvokeByName", 1.3))
     out.append(row("reflection", "getMethod+invoke vs RTTR get_method+invoke", "BM_ReflectedCall",
                    "BM_RttrGetMethodThenInvoke"))
     for n in (10, 100):
@@ -87,7 +107,7 @@ def rows():
 
     out.append(row("interpreter", "execute (request prebuilt) vs direct reflected calls",
                    "BM_InterpreterExecuteOnly/freshReflector:0",
-                   "BM_DirectReflectedCalls/freshReflector:0", 1.5))
+                   "BM_DirectReflectedCalls/freshReflector:0", 1.3))
     out.append(row("interpreter", "execute incl. building the request vs direct",
                    "BM_InterpreterExecute/freshReflector:0",
                    "BM_DirectReflectedCalls/freshReflector:0"))
