@@ -67,21 +67,35 @@ BlockDepot& depot() {
 }
 
 // The calling thread's two magazines: blocks to hand out and freed blocks being collected.
+// Trivially destructible and initial-exec, so that reaching them costs no TLS call: the
+// framework is loaded with the process (or early by a host) and two pointers fit the static
+// TLS reserve. They are handed back when the thread ends by keepUntilThreadExit().
 struct ThreadMagazines {
-    Magazine* handOut = nullptr;
-    Magazine* collect = nullptr;
-    ~ThreadMagazines() {
-        for (Magazine* magazine : {handOut, collect}) {
+    Magazine* handOut;
+    Magazine* collect;
+};
+thread_local ThreadMagazines magazines
+    __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr};
+
+struct MagazinesHandBack {
+    ~MagazinesHandBack() {
+        for (Magazine* magazine : {magazines.handOut, magazines.collect}) {
             if (magazine == nullptr)
                 continue;
             if (magazine->count == kMagazineSize && depot().putFull(magazine))
                 continue;
             freeMagazine(magazine);
         }
+        magazines = {nullptr, nullptr};
     }
 };
 
-thread_local ThreadMagazines magazines;
+// Called whenever the thread comes to hold a magazine (rarely: once per magazine); arranges,
+// the first time, for the thread's magazines to be handed back at its end.
+void keepUntilThreadExit() {
+    thread_local MagazinesHandBack handBack;
+    (void)handBack;
+}
 
 void* allocateBlock() {
     ThreadMagazines& own = magazines;
@@ -91,6 +105,7 @@ void* allocateBlock() {
         } else if (Magazine* full = depot().takeFull()) {
             delete own.handOut;
             own.handOut = full;
+            keepUntilThreadExit();
         } else {
             return ::operator new(kBlockSize);
         }
@@ -106,6 +121,7 @@ void deallocateBlock(void* block) noexcept {
             ::operator delete(block);
             return;
         }
+        keepUntilThreadExit();
     }
     own.collect->blocks[own.collect->count++] = block;
     if (own.collect->count == kMagazineSize) {
