@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/FunctionTask.h"
 #include "framework/ServicesDispatcher.h"
 #include "plexalogger.h"
 
@@ -254,6 +255,48 @@ BENCHMARK(BM_Moodycamel_Producers)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The step the dispatcher cannot leave out, alone: moodycamel's queue carrying what the
+// dispatcher's queue carries, one heap task object per function (std::shared_ptr<plexa::Task>,
+// a TovikCoreUtils::FunctionTask with its name), made on the producer and released on the
+// pumping thread. No stamps, no watchdog, no ordering beyond each producer's own.
+void BM_MoodycamelTaskObjects_Producers(benchmark::State& state) {
+    const int producerCount = static_cast<int>(state.range(0));
+    const long long perProducer = kProducerTasks / producerCount;
+    const long long kTotal = perProducer * producerCount;
+    for (auto _ : state) {
+        moodycamel::BlockingConcurrentQueue<std::shared_ptr<plexa::Task>> queue;
+        std::atomic<long long> ran{0};
+        std::thread runner([&] {
+            std::shared_ptr<plexa::Task> task;
+            while (ran.load(std::memory_order_relaxed) < kTotal) {
+                if (queue.wait_dequeue_timed(task, 10'000)) {
+                    task->execute();
+                    task.reset();
+                }
+            }
+        });
+        std::vector<std::thread> producers;
+        for (int p = 0; p < producerCount; ++p) {
+            producers.emplace_back([&] {
+                for (long long i = 0; i < perProducer; ++i) {
+                    queue.enqueue(std::make_shared<TovikCoreUtils::FunctionTask>(
+                        [&ran] { ran.fetch_add(1, std::memory_order_relaxed); }, "bench"));
+                }
+            });
+        }
+        for (auto& t : producers)
+            t.join();
+        runner.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_MoodycamelTaskObjects_Producers)
+    ->ArgName("producers")
+    ->Arg(1)
+    ->Arg(4)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
