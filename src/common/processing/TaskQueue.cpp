@@ -35,15 +35,10 @@ void TaskQueue::serve(Waiter& waiter, std::shared_ptr<plexa::Task> task) {
     waiter.condition.signal();
 }
 
-void TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent) {
-    push(std::move(task), urgent, nullptr);
-}
-
-bool TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent, Enqueued& seen) {
-    return push(std::move(task), urgent, &seen);
-}
-
-bool TaskQueue::push(std::shared_ptr<plexa::Task> task, bool urgent, Enqueued* seen) {
+// Inlined into both enqueues: as a call of its own (through the library's PLT, the class being
+// exported) it cost a measurable part of a round trip.
+[[gnu::always_inline]] inline bool TaskQueue::push(std::shared_ptr<plexa::Task>& task, bool urgent,
+                                                   Enqueued* seen) {
     if (!task)
         return false;
     // Read before the lock: the clock is the costliest step here, and every other enqueuer and
@@ -70,6 +65,14 @@ bool TaskQueue::push(std::shared_ptr<plexa::Task> task, bool urgent, Enqueued* s
         seen->size = static_cast<int>(tasks_.size());
     }
     return true;
+}
+
+void TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent) {
+    push(task, urgent, nullptr);
+}
+
+bool TaskQueue::enqueueTask(std::shared_ptr<plexa::Task> task, bool urgent, Enqueued& seen) {
+    return push(task, urgent, &seen);
 }
 
 void TaskQueue::enqueueUrgentTask(std::shared_ptr<plexa::Task> task) {

@@ -104,8 +104,8 @@ public:
     };
 
 private:
-    // Both enqueues; fills `seen` unless null.
-    bool push(std::shared_ptr<plexa::Task> task, bool urgent, Enqueued* seen);
+    // Both enqueues; takes `task` (left empty once queued) and fills `seen` unless null.
+    bool push(std::shared_ptr<plexa::Task>& task, bool urgent, Enqueued* seen);
     // Delists the oldest waiter and gives it `task` (empty for a wake-up). Queue lock held.
     static void serve(Waiter& waiter, std::shared_ptr<plexa::Task> task);
 
