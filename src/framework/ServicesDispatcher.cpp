@@ -24,9 +24,6 @@ PlexaLogger* const g_logger = PlexaLogger_getLogger("services-dispatcher");
 
 constexpr const char* kFile = "src/framework/ServicesDispatcher";
 constexpr std::int64_t kNanosPerMilli = 1'000'000;
-constexpr std::int64_t kGuardExecutionTimeMs = ServicesDispatcher::kGuardExecutionTimeMs;
-constexpr std::int64_t kGuardQueuedTimeMs = ServicesDispatcher::kGuardQueuedTimeMs;
-constexpr int kGuardSize = ServicesDispatcher::kGuardSize;
 
 std::int64_t toMillis(std::int64_t nanos) {
     return nanos / kNanosPerMilli;
