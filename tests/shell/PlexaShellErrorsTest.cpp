@@ -15,6 +15,7 @@ namespace shelltest {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 namespace fs = std::filesystem;
 
 struct ErrorCase {
@@ -27,7 +28,60 @@ struct ErrorCase {
 TEST(PlexaShellErrors, BadInputGetsAMessageAndANonZeroExitCode) {
     const std::vector<ErrorCase> cases{
         {"unknown command", {"frobnicate"}, 2, "unknown command \"frobnicate\""},
-        {"unknown option", {"call", "ContactService/contactCount", "--bogus"}, 2, "error: "},
+        {"unknown option",
+         {"call", "ContactService/contactCount", "--bogus"},
+         2,
+         "error: unknown option \"--bogus\" for \"call\"\n"
+         "  usage: plexa-shell call PATH [-p METHOD=TYPE:NAME:VALUE]...\n"},
+        {"unknown option before any command",
+         {"--bogus", "libraries"},
+         2,
+         "error: unknown option \"--bogus\""},
+        {"extra argument",
+         {"get", "ContactService/contactCount", "int:5"},
+         2,
+         "error: unexpected argument \"int:5\" for \"get\"\n"
+         "  usage: plexa-shell get PATH [-p METHOD=TYPE:NAME:VALUE]...\n"},
+        {"missing argument",
+         {"set", "PresenceService/status"},
+         2,
+         "usage: plexa-shell set PATH TYPE:VALUE"},
+        {"empty path", {"get", ""}, 2, "error: the path is empty"},
+        {"empty step in a path",
+         {"call", "ContactService//contactAt"},
+         2,
+         "the path \"ContactService//contactAt\" has an empty step"},
+        {"path ending in a slash", {"get", "ContactService/"}, 2, "has an empty step"},
+        {"number out of a 32-bit long's range",
+         {"call", "ContactService/contactAt", "-p", "contactAt=long:index:99999999999"},
+         2,
+         "cannot make a parameter of type \"long\" from the value \"99999999999\" (-p "
+         "contactAt=...): \"long\" takes whole numbers from -2147483648 to 2147483647"},
+        {"number out of int's range",
+         {"call", "ContactService/contactAt", "-p", "contactAt=int:index:2147483648"},
+         2,
+         "\"int\" takes whole numbers from -2147483648 to 2147483647"},
+        {"value list with the text separator",
+         {"call", "ContactService/importContacts", "-p", "importContacts=list(int):x:1|2"},
+         2,
+         "the elements of a \"list(int)\" value are separated by ';', not '|'"},
+        {"char list with words",
+         {"call", "ContactService/findContactsByInitial", "-p",
+          "findContactsByInitial=list(char):x:ab;c"},
+         2,
+         "the elements of a \"list(char)\" value are single characters separated by ';'"},
+        {"set a read-only property",
+         {"set", "ContactService/contactCount", "int:5"},
+         1,
+         "error: property \"contactCount\" is read-only\n"},
+        {"set a read-only text property",
+         {"set", "PresenceService/serviceName", "string:x"},
+         1,
+         "error: property \"serviceName\" is read-only\n"},
+        {"set a value of the right type the property refuses",
+         {"set", "PresenceService/simulationPeriod", "int:-5"},
+         1,
+         "error: property \"simulationPeriod\" refused the value \"-5\""},
         {"-p without '='",
          {"call", "ContactService/findContact", "-p", "findContact"},
          2,
@@ -84,7 +138,32 @@ TEST(PlexaShellErrors, BadInputGetsAMessageAndANonZeroExitCode) {
         {"monitor count not positive",
          {"monitor", "PresenceService/status", "--count", "0"},
          2,
-         "error: "},
+         "error: --count: must be a whole number from 1 to 2147483647, not \"0\"\n"
+         "  usage: plexa-shell monitor PATH"},
+        {"monitor count no number",
+         {"monitor", "PresenceService/status", "--count", "many"},
+         2,
+         "--count: must be a whole number from 1"},
+        {"monitor count beyond int",
+         {"monitor", "PresenceService/status", "--count", "99999999999"},
+         2,
+         "--count: must be a whole number from 1"},
+        {"monitor timeout negative",
+         {"monitor", "PresenceService/status", "--timeout", "-1"},
+         2,
+         "--timeout: must be a number of seconds from 0 to 1000000, not \"-1\""},
+        {"monitor timeout huge",
+         {"monitor", "PresenceService/status", "--timeout", "1e300"},
+         2,
+         "--timeout: must be a number of seconds from 0 to 1000000"},
+        {"monitor timeout beyond the deadline's range",
+         {"monitor", "PresenceService/status", "--timeout", "9.3e9"},
+         2,
+         "--timeout: must be a number of seconds from 0 to 1000000"},
+        {"monitor timeout not a number",
+         {"monitor", "PresenceService/status", "--timeout", "nan"},
+         2,
+         "--timeout: must be a number of seconds from 0 to 1000000"},
         {"bad log spec", {"--log", "loud", "libraries"}, 2, "\"loud\" is no logger level spec"},
         {"missing resources folder",
          {"--resources", "/nonexistent/resources", "libraries"},
@@ -99,6 +178,7 @@ TEST(PlexaShellErrors, BadInputGetsAMessageAndANonZeroExitCode) {
         auto run = runShell(arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.describe();
         EXPECT_THAT(run.err, HasSubstr(c.message)) << run.describe();
+        EXPECT_THAT(run.err, Not(HasSubstr("179769313486"))) << run.describe();
         EXPECT_FALSE(run.hung);
     }
 }

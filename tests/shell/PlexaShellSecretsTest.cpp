@@ -41,17 +41,16 @@ const std::vector<SecretCase>& secretCases() {
          {"call", "AccountService/signIn", "-p", "signIn=string:provider:Raven", "-p",
           "signIn=string:account:ada", "-p", "signIn=securestring:password:" + kSecret}},
         {"the long type name",
-         {"call", "AccountService/signIn", "-p",
-          "signIn=plexa::SecureString:password:" + kSecret}},
+         {"call", "AccountService/signIn", "-p", "signIn=plexa::SecureString:password:" + kSecret}},
         {"a list of secure strings",
          {"call", "AccountService/signIn", "-p",
           "signIn=list(securestring):passwords:" + kSecret + "|x"}},
-        {"another letter case", {"call", "AccountService/signIn", "-p",
-                                 "signIn=SecureString:password:" + kSecret}},
+        {"another letter case",
+         {"call", "AccountService/signIn", "-p", "signIn=SecureString:password:" + kSecret}},
         {"a -p without '='",
          {"call", "AccountService/signIn", "-p", "signIn:securestring:password:" + kSecret}},
-        {"a -p without a name", {"call", "AccountService/signIn", "-p",
-                                 "signIn=securestring:" + kSecret}},
+        {"a -p without a name",
+         {"call", "AccountService/signIn", "-p", "signIn=securestring:" + kSecret}},
         {"a -p naming another step",
          {"call", "AccountService/signIn", "-p", "signOut=securestring:password:" + kSecret}},
         {"a -p word given without -p",
@@ -109,8 +108,8 @@ TEST_F(PlexaShellSecrets, NoOutputLogOrErrorShowsTheValue) {
             expectNoSecret("stdout", run.out);
             expectNoSecret("stderr", run.err);
             // As a script line, twice: the second after a line that failed.
-            auto script = runShell(onSamples(options), asLine(c.words) + "\n" + asLine(c.words) +
-                                                           "\n");
+            auto script =
+                runShell(onSamples(options), asLine(c.words) + "\n" + asLine(c.words) + "\n");
             expectNoSecret("script stdout", script.out);
             expectNoSecret("script stderr", script.err);
         }

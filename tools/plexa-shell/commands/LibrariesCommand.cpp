@@ -108,7 +108,7 @@ public:
         }
         if (unread.empty())
             return done();
-        std::string message = "could not read the manifest";
+        std::string message = "no library could be read from the manifest";
         message += unread.size() == 1 ? " " : "s ";
         for (std::size_t i = 0; i < unread.size(); ++i)
             message += (i ? ", " : "") + unread[i];
