@@ -167,7 +167,8 @@ ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std
             run.hung = true;
             break;
         }
-        pollfd fd{terminal, static_cast<short>(POLLIN | (written < input.size() ? POLLOUT : 0)), 0};
+        const bool typing = written < input.size() && run.out.find("plexa> ") != std::string::npos;
+        pollfd fd{terminal, static_cast<short>(POLLIN | (typing ? POLLOUT : 0)), 0};
         if (poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
             break;
         if (fd.revents & POLLIN) {
@@ -179,7 +180,9 @@ ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std
         } else if (fd.revents & (POLLHUP | POLLERR)) {
             break;
         }
-        if ((fd.revents & POLLOUT) && written < input.size()) {
+        // Typing starts once the prompt shows, so that the line editor reads every key (a key
+        // typed before it switched the terminal over may be lost, Ctrl-C among them).
+        if ((fd.revents & POLLOUT) && typing) {
             // One character at a time, as typed.
             if (write(terminal, input.data() + written, 1) == 1)
                 ++written;

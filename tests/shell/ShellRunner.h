@@ -29,8 +29,8 @@ ShellRun runShell(const std::vector<std::string>& arguments, const std::string& 
                   std::chrono::seconds guard = std::chrono::seconds(60));
 
 // Runs plexa-shell with `arguments` on a pseudo-terminal (so it shows its prompt), typing
-// `input` and collecting everything the terminal shows into `out`. HOME is `home`, where the
-// prompt keeps its history. Killed and reported as hung after `guard`.
+// `input` once the first prompt shows and collecting everything the terminal shows into `out`. HOME
+// is `home`, where the prompt keeps its history. Killed and reported as hung after `guard`.
 ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std::string& input,
                             const std::string& home,
                             std::chrono::seconds guard = std::chrono::seconds(60));

@@ -78,7 +78,9 @@ const CLI::App* chosenCommand(const CLI::App& app) {
 }
 
 Failure usageError(const std::string& command, std::string message) {
-    return Failure::badInput(std::move(message), {CommandLine::usage(command)});
+    Failure failure = Failure::badInput(std::move(message), {CommandLine::usage(command)});
+    failure.command = command;
+    return failure;
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void Output::failure(const std::string& command, const Failure& failure) {
     writeText("error", failure);
     if (!json_)
         return;
-    nlohmann::json object{{"command", command},
+    nlohmann::json object{{"command", command.empty() ? failure.command : command},
                           {"ok", false},
                           {"exitCode", static_cast<int>(failure.code)},
                           {"error", failure.message}};

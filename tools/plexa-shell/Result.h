@@ -18,15 +18,17 @@ struct Failure {
     std::string message;
     std::vector<LogCollector::Entry> log;
     std::vector<std::string> notes;
+    // The command a usage error belongs to, when the failure is found before a command runs.
+    std::string command;
 
     // Bad input or usage (exit code 2).
     static Failure badInput(std::string message, std::vector<std::string> notes = {}) {
-        return {kBadInput, std::move(message), {}, std::move(notes)};
+        return {kBadInput, std::move(message), {}, std::move(notes), {}};
     }
     // The framework refused or failed (exit code 1).
     static Failure failed(std::string message, std::vector<LogCollector::Entry> log = {},
                           std::vector<std::string> notes = {}) {
-        return {kFailed, std::move(message), std::move(log), std::move(notes)};
+        return {kFailed, std::move(message), std::move(log), std::move(notes), {}};
     }
 };
 
