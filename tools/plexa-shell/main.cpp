@@ -1,6 +1,8 @@
 // plexa-shell: a command-line host that drives the services of PlexaUnified plug-ins.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "PlexaUnifiedVersion.h"
 #include "Prompt.h"
 #include "ScriptRunner.h"
+#include "SecretText.h"
 #include "Shell.h"
 #include "framework/FrameworkVersion.h"
 #include "framework/GetFactory.h"
@@ -34,6 +37,19 @@ void printVersion(PlexaShell::Output& output) {
         output.text() << " (built against PlexaUnified " << built << ", running on PlexaUnified "
                       << loaded << ")";
     output.text() << '\n';
+}
+
+// Masks the secure values in the program's own arguments once they are parsed, so that they
+// do not stay readable in /proc/<pid>/cmdline while the shell runs.
+void maskArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::size_t length = std::strlen(argv[i]);
+        const std::string masked = PlexaShell::SecretText::maskWord(argv[i]);
+        if (masked == argv[i])
+            continue;
+        std::memset(argv[i], 0, length);
+        std::memcpy(argv[i], masked.data(), std::min(length, masked.size()));
+    }
 }
 
 }  // namespace
@@ -70,6 +86,7 @@ int main(int argc, char** argv) {
         }
         usage = CommandLine::usageFailure(app, e);
     }
+    maskArguments(argc, argv);
     Output output(json, std::cout, std::cerr);
     if (!usage) {
         auto finished = CommandLine::finish(app, command);
