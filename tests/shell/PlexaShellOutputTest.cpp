@@ -122,7 +122,9 @@ TEST(PlexaShellOutput, IntrospectSaysWhichCallbackParametersTheShellCannotMake) 
 
     auto json = runShell(onSamples({"--json", "introspect", "ContactService"}));
     ASSERT_EQ(json.exitCode, 0) << json.describe();
-    for (const auto& method : json.jsonLines().at(0)["methods"]) {
+    const auto lines = json.jsonLines();
+    ASSERT_EQ(lines.size(), 1u) << json.describe();
+    for (const auto& method : lines[0]["methods"]) {
         if (method["name"] == "addContactListener")
             EXPECT_EQ(method["callbackParameters"], nlohmann::json::array({"listener"}));
         else
