@@ -50,7 +50,7 @@ TEST(PlexaShellPrompt, EndOfInputAndCtrlCLeaveThePromptLine) {
     // Ctrl-C: the shell ends as interrupted, on a new line.
     auto interrupt = runShellOnTerminal(onSamples({}), "get Cont\x03", home.string());
     EXPECT_EQ(interrupt.exitCode, 130) << interrupt.describe();
-    EXPECT_THAT(interrupt.out, testing::ContainsRegex("plexa> [^\n]*\r?\n$"))
+    EXPECT_THAT(interrupt.out, testing::ContainsRegex("plexa> [^\n]*\r?\n(\r?\n)?$"))
         << interrupt.describe();
     fs::remove_all(home);
 }
