@@ -158,8 +158,12 @@ TEST(Condition, EverySignalToAWaiterIsConsumedOnce) {
     std::thread consumer([&] {
         plexa::ScopedLock lock(mutex);
         while (consumed < kRounds) {
-            while (permits == 0)
-                condition.wait(mutex, 1);
+            while (permits == 0) {
+                if (condition.wait(mutex, 1) == -1) {
+                    ADD_FAILURE() << "the condition became unusable";
+                    return;
+                }
+            }
             --permits;
             ++consumed;
         }
