@@ -150,8 +150,9 @@ TEST(PlexaShellOutput, LibrariesSaysWhichManifestsCouldNotBeRead) {
 
     // One good library beside it: listed, and the broken manifest is a warning.
     fs::create_directories(root / "services" / "Contacts");
-    fs::copy(fs::path(PLEXA_SAMPLE_RESOURCES) / "services" / "Contacts",
-             root / "services" / "Contacts", fs::copy_options::recursive);
+    const fs::path samples = onSamples({}).at(1);  // {"--resources", DIR}
+    fs::copy(samples / "services" / "Contacts", root / "services" / "Contacts",
+             fs::copy_options::recursive);
     auto some = runShell({"--json", "--resources", root.string(), "libraries"});
     EXPECT_EQ(some.exitCode, 0) << some.describe();
     auto lines = some.jsonLines();
