@@ -57,41 +57,46 @@ void maskArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
     using namespace PlexaShell;
 
-    CLI::App app(
-        "plexa-shell: drive the services of PlexaUnified plug-ins.\n"
-        "With no command it reads commands from a prompt (on a terminal) or one per "
-        "line from standard input.",
-        "plexa-shell");
+    // The parser lives only while the arguments are read: what it keeps of them (a secure
+    // value among them) is freed before any command runs.
     PlexaHost::HostOptions host;
     bool json = false;
     bool revealSecrets = false;
     bool version = false;
-    host.addTo(app);
-    app.add_flag("--json", json, "print one JSON object per result and per failure");
-    app.add_flag("--reveal-secrets", revealSecrets, "show secure strings instead of ********");
-    app.add_flag("--version", version, "print the version and exit");
     Command command;
-    CommandLine::addCommands(app, command);
-    app.footer(CommandLine::footer());
-
     std::optional<Failure> usage;
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-            Output output(json, std::cout, std::cerr);
-            const auto chosen = app.get_subcommands();
-            output.help(chosen.empty() ? app.help() : chosen.front()->help());
-            return kSuccess;
+    std::optional<std::string> help;
+    {
+        CLI::App app(
+            "plexa-shell: drive the services of PlexaUnified plug-ins.\n"
+            "With no command it reads commands from a prompt (on a terminal) or one per "
+            "line from standard input.",
+            "plexa-shell");
+        host.addTo(app);
+        app.add_flag("--json", json, "print one JSON object per result and per failure");
+        app.add_flag("--reveal-secrets", revealSecrets, "show secure strings instead of ********");
+        app.add_flag("--version", version, "print the version and exit");
+        CommandLine::addCommands(app, command);
+        app.footer(CommandLine::footer());
+        try {
+            app.parse(argc, argv);
+            auto finished = CommandLine::finish(app, command);
+            if (!finished)
+                usage = finished.failure();
+        } catch (const CLI::ParseError& e) {
+            if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+                const auto chosen = app.get_subcommands();
+                help = chosen.empty() ? app.help() : chosen.front()->help();
+            } else {
+                usage = CommandLine::usageFailure(app, e);
+            }
         }
-        usage = CommandLine::usageFailure(app, e);
     }
     maskArguments(argc, argv);
     Output output(json, std::cout, std::cerr);
-    if (!usage) {
-        auto finished = CommandLine::finish(app, command);
-        if (!finished)
-            usage = finished.failure();
+    if (help) {
+        output.help(*help);
+        return kSuccess;
     }
     if (usage) {
         usage->notes.push_back("run \"plexa-shell --help\" for the commands");
