@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <sstream>
 #include <stdexcept>
@@ -167,9 +169,18 @@ ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std
             run.hung = true;
             break;
         }
-        const bool typing = written < input.size() && run.out.find("plexa> ") != std::string::npos;
+        // Keys are typed only while the line editor reads them: once the prompt shows and while
+        // the terminal is out of canonical mode. A control key typed in canonical mode (before
+        // the editor switched over, or while a command runs) is lost when it switches.
+        termios mode{};
+        const bool editing = tcgetattr(terminal, &mode) == 0 && !(mode.c_lflag & ICANON);
+        const bool pending = written < input.size();
+        const bool typing = pending && editing && run.out.find("plexa> ") != std::string::npos;
         pollfd fd{terminal, static_cast<short>(POLLIN | (typing ? POLLOUT : 0)), 0};
-        if (poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+        // While keys wait for the editor, look at the terminal's mode again every 10 ms.
+        const int wait = pending && !typing ? std::min<int>(10, static_cast<int>(left.count()))
+                                            : static_cast<int>(left.count());
+        if (poll(&fd, 1, wait) < 0 && errno != EINTR)
             break;
         if (fd.revents & POLLIN) {
             char buffer[4096];
@@ -180,8 +191,6 @@ ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std
         } else if (fd.revents & (POLLHUP | POLLERR)) {
             break;
         }
-        // Typing starts once the prompt shows, so that the line editor reads every key (a key
-        // typed before it switched the terminal over may be lost, Ctrl-C among them).
         if ((fd.revents & POLLOUT) && typing) {
             // One character at a time, as typed.
             if (write(terminal, input.data() + written, 1) == 1)

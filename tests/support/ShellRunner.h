@@ -31,8 +31,9 @@ ShellRun runShell(const std::vector<std::string>& arguments, const std::string& 
                   std::chrono::seconds guard = plexatest::kHangGuard);
 
 // Runs plexa-shell with `arguments` on a pseudo-terminal (so it shows its prompt), typing
-// `input` once the first prompt shows and collecting everything the terminal shows into `out`. HOME
-// is `home`, where the prompt keeps its history. Killed and reported as hung after `guard`.
+// `input` key by key while the line editor reads (after the prompt shows, out of canonical mode)
+// and collecting everything the terminal shows into `out`. HOME is `home`, where the prompt keeps
+// its history. Killed and reported as hung after `guard`.
 ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std::string& input,
                             const std::string& home,
                             std::chrono::seconds guard = plexatest::kHangGuard);
