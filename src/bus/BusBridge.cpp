@@ -172,7 +172,8 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
     // Dispatcher thread only, from here on.
     std::vector<ServiceEntry> services;
     std::map<std::string, std::size_t> servicesByPath;
-    std::shared_ptr<Interpreter::ReflectorMap> reflectors = std::make_shared<Interpreter::ReflectorMap>();
+    std::shared_ptr<Interpreter::ReflectorMap> reflectors =
+        std::make_shared<Interpreter::ReflectorMap>();
     std::shared_ptr<Interpreter::UnifiedBusinessObjectMap> callObjects =
         std::make_shared<Interpreter::UnifiedBusinessObjectMap>();
     Interpreter interpreter{reflectors};
@@ -255,7 +256,8 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
         const std::string& interface = call.interface;
         const std::string& member = call.member;
 
-        if ((interface == kIntrospectableInterface || interface.empty()) && member == "Introspect") {
+        if ((interface == kIntrospectableInterface || interface.empty()) &&
+            member == "Introspect") {
             if (!call.signature.empty()) {
                 return invalidSignature(call, "", "Introspect");
             }
@@ -426,8 +428,8 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
                 " </interface>\n";
             return BusIntrospection::document(bridge, target.children, true, true);
         }
-        return BusIntrospection::document(target.described->toXml(target.connections->emitting),
-                                          {}, false, true);
+        return BusIntrospection::document(target.described->toXml(target.connections->emitting), {},
+                                          false, true);
     }
 
     // ------------------------------------------------------------------ methods
@@ -452,22 +454,22 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
         const BusMethod* found = interface.findMethod(call.member, call.signature);
         if (!found) {
             if (const BusOmission* omission = interface.findOmission(call.member)) {
-                return Outgoing::error(call.id, BusErrors::kUnknownMethod,
-                                       "Method \"" + call.member +
-                                           "\" is not exported: " + omission->reason);
+                return Outgoing::error(
+                    call.id, BusErrors::kUnknownMethod,
+                    "Method \"" + call.member + "\" is not exported: " + omission->reason);
             }
             if (interface.findProperty(call.member)) {
-                return Outgoing::error(call.id, BusErrors::kUnknownMethod,
-                                       "\"" + call.member +
-                                           "\" is a property: use org.freedesktop.DBus.Properties");
+                return Outgoing::error(
+                    call.id, BusErrors::kUnknownMethod,
+                    "\"" + call.member + "\" is a property: use org.freedesktop.DBus.Properties");
             }
             for (const BusMethod& each : interface.methods()) {
                 if (each.reflectedName == call.member) {
-                    return Outgoing::error(
-                        call.id, BusErrors::kInvalidArgs,
-                        "No overload of \"" + call.member + "\" takes arguments \"" +
-                            call.signature + "\"; the overloads are exported as " +
-                            overloadList(interface, call.member));
+                    return Outgoing::error(call.id, BusErrors::kInvalidArgs,
+                                           "No overload of \"" + call.member +
+                                               "\" takes arguments \"" + call.signature +
+                                               "\"; the overloads are exported as " +
+                                               overloadList(interface, call.member));
                 }
             }
             // Neither a method nor a property: the interpreter says so in its own words.
@@ -563,9 +565,9 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
         const BusProperty* property = interface.findProperty(name);
         if (!property) {
             if (const BusOmission* omission = interface.findOmission(name)) {
-                return Outgoing::error(call.id, BusErrors::kUnknownProperty,
-                                       "Property \"" + name +
-                                           "\" is not exported: " + omission->reason);
+                return Outgoing::error(
+                    call.id, BusErrors::kUnknownProperty,
+                    "Property \"" + name + "\" is not exported: " + omission->reason);
             }
             for (const BusMethod& each : interface.methods()) {
                 if (each.reflectedName == name || each.busName == name) {
@@ -575,9 +577,9 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
             }
             auto result = interpreter.execute(requestFor(target, name));
             callObjects->clear();
-            return Outgoing::error(call.id, BusErrors::kUnknownProperty,
-                                   result->isSuccess() ? "No property \"" + name + "\""
-                                                       : result->getErrorMessage());
+            return Outgoing::error(
+                call.id, BusErrors::kUnknownProperty,
+                result->isSuccess() ? "No property \"" + name + "\"" : result->getErrorMessage());
         }
         if (member == "Get") {
             std::string problem;
@@ -621,8 +623,10 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
 
     static const char* problemName(const std::string& problem) {
         return problem.compare(0, 10, "Plug-in co") == 0 ? BusErrors::kPluginException
-               : problem.compare(0, 9, "answered ") == 0 ? BusErrors::kUnrepresentable
-                                                         : errorNameOf(problem);
+               : (problem.compare(0, 11, "a value of ") == 0 ||
+                  problem.compare(0, 10, "a list of ") == 0)
+                   ? BusErrors::kUnrepresentable
+                   : errorNameOf(problem);
     }
 
     // The property's value read through the interpreter; nullopt with `problem` on failure.
@@ -670,18 +674,17 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
             entry("ExportedObjects", BusValue::uint32(static_cast<std::uint32_t>(objects.size()))));
         entries.push_back(entry("Subscriptions", BusValue::uint32(static_cast<std::uint32_t>(
                                                      subscriptionCount.load()))));
-        entries.push_back(entry("PendingCalls",
-                                BusValue::uint32(static_cast<std::uint32_t>(
-                                    connection ? connection->pendingCalls() : 0))));
+        entries.push_back(entry("PendingCalls", BusValue::uint32(static_cast<std::uint32_t>(
+                                                    connection ? connection->pendingCalls() : 0))));
         entries.push_back(entry("RevealSecrets", BusValue::boolean(options.revealSecrets)));
         return BusValue::array("{sv}", std::move(entries));
     }
 
     // a{sa{sv}}: the plexa interface of the target with its properties.
     BusValue interfacesOf(const Target& target) {
-        return BusValue::array("{sa{sv}}", {BusValue::dictEntry(
-                                               BusValue::string(target.described->name()),
-                                               allProperties(target))});
+        return BusValue::array("{sa{sv}}",
+                               {BusValue::dictEntry(BusValue::string(target.described->name()),
+                                                    allProperties(target))});
     }
 
     BusValue managedObjects() {
@@ -706,7 +709,8 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
             if (resolve(path, target)) {
                 continue;
             }
-            entries.push_back(BusValue::dictEntry(BusValue::objectPath(path), interfacesOf(target)));
+            entries.push_back(
+                BusValue::dictEntry(BusValue::objectPath(path), interfacesOf(target)));
         }
         return BusValue::array("{oa{sa{sv}}}", std::move(entries));
     }
@@ -723,64 +727,66 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
         try {
             if (!type.list) {
                 switch (type.kind) {
-                case Kind::Bool:
-                    return std::make_shared<ActualParameter<bool>>(typeText, name, value.asBool());
-                case Kind::Char:
-                    return std::make_shared<ActualParameter<char>>(
-                        typeText, name, static_cast<char>(value.asUInt64()));
-                case Kind::Int:
-                    return std::make_shared<ActualParameter<int>>(
-                        typeText, name, static_cast<int>(value.asInt64()));
-                case Kind::Long:
-                    return std::make_shared<ActualParameter<Long>>(
-                        typeText, name, Long(static_cast<std::int32_t>(value.asInt64())));
-                case Kind::UnsignedInt:
-                    return std::make_shared<ActualParameter<unsigned int>>(
-                        typeText, name, static_cast<unsigned int>(value.asUInt64()));
-                case Kind::LongLong:
-                    return std::make_shared<ActualParameter<long long>>(typeText, name,
-                                                                        value.asInt64());
-                case Kind::Float: {
-                    const double v = value.asDouble();
-                    if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) {
-                        problem = "the value " + TovikCoreUtils::toString(static_cast<float>(0)) +
-                                  " is out of range";
-                        problem = "the value is out of the range of float";
+                    case Kind::Bool:
+                        return std::make_shared<ActualParameter<bool>>(typeText, name,
+                                                                       value.asBool());
+                    case Kind::Char:
+                        return std::make_shared<ActualParameter<char>>(
+                            typeText, name, static_cast<char>(value.asUInt64()));
+                    case Kind::Int:
+                        return std::make_shared<ActualParameter<int>>(
+                            typeText, name, static_cast<int>(value.asInt64()));
+                    case Kind::Long:
+                        return std::make_shared<ActualParameter<Long>>(
+                            typeText, name, Long(static_cast<std::int32_t>(value.asInt64())));
+                    case Kind::UnsignedInt:
+                        return std::make_shared<ActualParameter<unsigned int>>(
+                            typeText, name, static_cast<unsigned int>(value.asUInt64()));
+                    case Kind::LongLong:
+                        return std::make_shared<ActualParameter<long long>>(typeText, name,
+                                                                            value.asInt64());
+                    case Kind::Float: {
+                        const double v = value.asDouble();
+                        if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) {
+                            problem = "the value " +
+                                      TovikCoreUtils::toString(static_cast<float>(0)) +
+                                      " is out of range";
+                            problem = "the value is out of the range of float";
+                            return nullptr;
+                        }
+                        return std::make_shared<ActualParameter<float>>(typeText, name,
+                                                                        static_cast<float>(v));
+                    }
+                    case Kind::Text:
+                        return std::make_shared<ActualParameter<std::string>>(typeText, name,
+                                                                              value.asString());
+                    case Kind::WideText:
+                        return std::make_shared<ActualParameter<std::wstring>>(
+                            typeText, name, TovikCoreUtils::toWideString(value.asString()));
+                    case Kind::SecureText:
+                        return std::make_shared<ActualParameter<plexa::SecureString>>(
+                            typeText, name, plexa::SecureString(value.asString()));
+                    case Kind::Enumeration: {
+                        auto parameter = ActualParameterFactory::GetActualParameterForEnum(
+                            type.element, value.asString());
+                        if (!parameter) {
+                            problem = "\"" + value.asString() + "\" is no value of " + type.element;
+                        }
+                        return parameter;
+                    }
+                    case Kind::Structure: {
+                        auto parameter = ActualParameterFactory::GetActualParameterForStruct(
+                            type.element, value.asString());
+                        if (!parameter) {
+                            problem = "\"" + value.asString() + "\" is no " + type.element;
+                        }
+                        return parameter;
+                    }
+                    case Kind::Object:
+                        return objectParameter(type, value.asString(), problem);
+                    default:
+                        problem = type.problem();
                         return nullptr;
-                    }
-                    return std::make_shared<ActualParameter<float>>(typeText, name,
-                                                                    static_cast<float>(v));
-                }
-                case Kind::Text:
-                    return std::make_shared<ActualParameter<std::string>>(typeText, name,
-                                                                          value.asString());
-                case Kind::WideText:
-                    return std::make_shared<ActualParameter<std::wstring>>(
-                        typeText, name, TovikCoreUtils::toWideString(value.asString()));
-                case Kind::SecureText:
-                    return std::make_shared<ActualParameter<plexa::SecureString>>(
-                        typeText, name, plexa::SecureString(value.asString()));
-                case Kind::Enumeration: {
-                    auto parameter =
-                        ActualParameterFactory::GetActualParameterForEnum(type.element, value.asString());
-                    if (!parameter) {
-                        problem = "\"" + value.asString() + "\" is no value of " + type.element;
-                    }
-                    return parameter;
-                }
-                case Kind::Structure: {
-                    auto parameter = ActualParameterFactory::GetActualParameterForStruct(
-                        type.element, value.asString());
-                    if (!parameter) {
-                        problem = "\"" + value.asString() + "\" is no " + type.element;
-                    }
-                    return parameter;
-                }
-                case Kind::Object:
-                    return objectParameter(type, value.asString(), problem);
-                default:
-                    problem = type.problem();
-                    return nullptr;
                 }
             }
             return listParameter(argument, value, problem);
@@ -807,8 +813,8 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
     std::shared_ptr<FormalParameter> objectParameter(const BusType& type, const std::string& path,
                                                      std::string& problem) {
         if (path == "/") {
-            auto parameter =
-                ActualParameterFactory::GetActualParameterForNullUnifiedBusinessObject(type.element);
+            auto parameter = ActualParameterFactory::GetActualParameterForNullUnifiedBusinessObject(
+                type.element);
             if (!parameter) {
                 problem = "\"/\" (no object) is not accepted for " + type.element;
             }
@@ -844,95 +850,102 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
         using Kind = BusType::Kind;
         const BusType& type = argument.type;
         switch (type.kind) {
-        case Kind::Bool:
-            return scalarList<bool>(argument, value, [](const BusValue& v) { return v.asBool(); });
-        case Kind::Char:
-            return scalarList<char>(argument, value,
-                                    [](const BusValue& v) { return static_cast<char>(v.asUInt64()); });
-        case Kind::Int:
-            return scalarList<int>(argument, value,
-                                   [](const BusValue& v) { return static_cast<int>(v.asInt64()); });
-        case Kind::Long:
-            return scalarList<Long>(argument, value, [](const BusValue& v) {
-                return Long(static_cast<std::int32_t>(v.asInt64()));
-            });
-        case Kind::UnsignedInt:
-            return scalarList<unsigned int>(argument, value, [](const BusValue& v) {
-                return static_cast<unsigned int>(v.asUInt64());
-            });
-        case Kind::LongLong:
-            return scalarList<long long>(argument, value,
-                                         [](const BusValue& v) { return v.asInt64(); });
-        case Kind::Float:
-            for (const BusValue& item : value.children()) {
-                if (!std::isfinite(item.asDouble()) || std::fabs(item.asDouble()) > FLT_MAX) {
-                    problem = "an element is out of the range of float";
-                    return nullptr;
+            case Kind::Bool:
+                return scalarList<bool>(argument, value,
+                                        [](const BusValue& v) { return v.asBool(); });
+            case Kind::Char:
+                return scalarList<char>(argument, value, [](const BusValue& v) {
+                    return static_cast<char>(v.asUInt64());
+                });
+            case Kind::Int:
+                return scalarList<int>(argument, value, [](const BusValue& v) {
+                    return static_cast<int>(v.asInt64());
+                });
+            case Kind::Long:
+                return scalarList<Long>(argument, value, [](const BusValue& v) {
+                    return Long(static_cast<std::int32_t>(v.asInt64()));
+                });
+            case Kind::UnsignedInt:
+                return scalarList<unsigned int>(argument, value, [](const BusValue& v) {
+                    return static_cast<unsigned int>(v.asUInt64());
+                });
+            case Kind::LongLong:
+                return scalarList<long long>(argument, value,
+                                             [](const BusValue& v) { return v.asInt64(); });
+            case Kind::Float:
+                for (const BusValue& item : value.children()) {
+                    if (!std::isfinite(item.asDouble()) || std::fabs(item.asDouble()) > FLT_MAX) {
+                        problem = "an element is out of the range of float";
+                        return nullptr;
+                    }
                 }
-            }
-            return scalarList<float>(argument, value, [](const BusValue& v) {
-                return static_cast<float>(v.asDouble());
-            });
-        case Kind::Text:
-            return scalarList<std::string>(argument, value,
-                                           [](const BusValue& v) { return v.asString(); });
-        case Kind::WideText:
-            return scalarList<std::wstring>(argument, value, [](const BusValue& v) {
-                return TovikCoreUtils::toWideString(v.asString());
-            });
-        case Kind::SecureText:
-            return scalarList<plexa::SecureString>(
-                argument, value, [](const BusValue& v) { return plexa::SecureString(v.asString()); });
-        case Kind::Enumeration: {
-            // Plug-in lists of enumeration values read the names joined by ";", as the
-            // framework's own lists of non-text values.
-            std::string text;
-            for (std::size_t i = 0; i < value.children().size(); ++i) {
-                const std::string& item = value.children()[i].asString();
-                if (item.find(';') != std::string::npos) {
-                    problem = "\"" + item + "\" is no value of " + type.element;
-                    return nullptr;
+                return scalarList<float>(argument, value, [](const BusValue& v) {
+                    return static_cast<float>(v.asDouble());
+                });
+            case Kind::Text:
+                return scalarList<std::string>(argument, value,
+                                               [](const BusValue& v) { return v.asString(); });
+            case Kind::WideText:
+                return scalarList<std::wstring>(argument, value, [](const BusValue& v) {
+                    return TovikCoreUtils::toWideString(v.asString());
+                });
+            case Kind::SecureText:
+                return scalarList<plexa::SecureString>(argument, value, [](const BusValue& v) {
+                    return plexa::SecureString(v.asString());
+                });
+            case Kind::Enumeration: {
+                // Plug-in lists of enumeration values read the names joined by ";", as the
+                // framework's own lists of non-text values.
+                std::string text;
+                for (std::size_t i = 0; i < value.children().size(); ++i) {
+                    const std::string& item = value.children()[i].asString();
+                    if (item.find(';') != std::string::npos) {
+                        problem = "\"" + item + "\" is no value of " + type.element;
+                        return nullptr;
+                    }
+                    text += (i ? ";" : "") + item;
                 }
-                text += (i ? ";" : "") + item;
-            }
-            auto parameter = ActualParameterFactory::GetActualParameterForListOfEnum(type.element, text);
-            if (!parameter) {
-                problem = "the list is no list of " + type.element;
-            }
-            return parameter;
-        }
-        case Kind::Structure: {
-            auto parameter = ActualParameterFactory::GetActualParameterForListOfStruct(
-                type.element, value.asString());
-            if (!parameter) {
-                problem = "\"" + value.asString() + "\" is no list of " + type.element;
-            }
-            return parameter;
-        }
-        case Kind::Object: {
-            // Lists of business objects name their elements by GUID, joined by ";".
-            auto map = std::make_shared<std::map<std::string, std::shared_ptr<UnifiedBusinessObject>>>();
-            std::string text;
-            for (std::size_t i = 0; i < value.children().size(); ++i) {
-                const std::string& path = value.children()[i].asString();
-                auto object = objectAt(path);
-                if (!object) {
-                    problem = "\"" + path + "\" is no exported object";
-                    return nullptr;
+                auto parameter =
+                    ActualParameterFactory::GetActualParameterForListOfEnum(type.element, text);
+                if (!parameter) {
+                    problem = "the list is no list of " + type.element;
                 }
-                (*map)[object->getGuid()] = object;
-                text += (i ? ";" : "") + object->getGuid();
+                return parameter;
             }
-            auto parameter = ActualParameterFactory::GetActualParameterForListOfUnifiedBusinessObject(
-                type.element, text, map);
-            if (!parameter) {
-                problem = "the list is no list of " + type.element;
+            case Kind::Structure: {
+                auto parameter = ActualParameterFactory::GetActualParameterForListOfStruct(
+                    type.element, value.asString());
+                if (!parameter) {
+                    problem = "\"" + value.asString() + "\" is no list of " + type.element;
+                }
+                return parameter;
             }
-            return parameter;
-        }
-        default:
-            problem = type.problem();
-            return nullptr;
+            case Kind::Object: {
+                // Lists of business objects name their elements by GUID, joined by ";".
+                auto map = std::make_shared<
+                    std::map<std::string, std::shared_ptr<UnifiedBusinessObject>>>();
+                std::string text;
+                for (std::size_t i = 0; i < value.children().size(); ++i) {
+                    const std::string& path = value.children()[i].asString();
+                    auto object = objectAt(path);
+                    if (!object) {
+                        problem = "\"" + path + "\" is no exported object";
+                        return nullptr;
+                    }
+                    (*map)[object->getGuid()] = object;
+                    text += (i ? ";" : "") + object->getGuid();
+                }
+                auto parameter =
+                    ActualParameterFactory::GetActualParameterForListOfUnifiedBusinessObject(
+                        type.element, text, map);
+                if (!parameter) {
+                    problem = "the list is no list of " + type.element;
+                }
+                return parameter;
+            }
+            default:
+                problem = type.problem();
+                return nullptr;
         }
     }
 
@@ -940,7 +953,8 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
         if (!options.revealSecrets) {
             return kMask;
         }
-        return ReflectionTypeConversion::ReturnTypeToStringConversions::GetReturnValueAsString(value);
+        return ReflectionTypeConversion::ReturnTypeToStringConversions::GetReturnValueAsString(
+            value);
     }
 
     // A reflected value as the bus value of `type`; nullopt with `problem` when it is not one.
@@ -948,9 +962,9 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
                                   std::string& problem) {
         using Kind = BusType::Kind;
         auto mismatch = [&]() -> std::optional<BusValue> {
-            problem = "answered a value of type \"" +
-                      (value ? value->getReturnType() : std::string("(none)")) +
-                      "\" where \"" + type.reflected + "\" is declared";
+            problem = "a value of type \"" +
+                      (value ? value->getReturnType() : std::string("(none)")) + "\" where \"" +
+                      type.reflected + "\" is declared";
             return std::nullopt;
         };
         if (!value) {
@@ -980,53 +994,64 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
             return std::nullopt;
         }
         switch (type.kind) {
-        case Kind::Bool:
-            if (auto* v = typed<bool>(value)) return BusValue::boolean(v->getReturnValue());
-            return mismatch();
-        case Kind::Char:
-            if (auto* v = typed<char>(value))
-                return BusValue::byte(static_cast<std::uint8_t>(v->getReturnValue()));
-            return mismatch();
-        case Kind::Int:
-        case Kind::Long:
-            if (auto* v = typed<int>(value)) return BusValue::int32(v->getReturnValue());
-            if (auto* v = typed<Long>(value)) return BusValue::int32(v->getReturnValue().value());
-            return mismatch();
-        case Kind::UnsignedInt:
-            if (auto* v = typed<unsigned int>(value)) return BusValue::uint32(v->getReturnValue());
-            return mismatch();
-        case Kind::LongLong:
-            if (auto* v = typed<long long>(value)) return BusValue::int64(v->getReturnValue());
-            return mismatch();
-        case Kind::Float:
-            if (auto* v = typed<float>(value)) return BusValue::real(v->getReturnValue());
-            return mismatch();
-        case Kind::Text:
-        case Kind::WideText:
-            if (auto* v = typed<std::string>(value)) return BusValue::string(v->getReturnValue());
-            if (auto* v = typed<std::wstring>(value))
-                return BusValue::string(TovikCoreUtils::toString(v->getReturnValue()));
-            if (typed<plexa::SecureString>(value)) return BusValue::string(secureText(value));
-            return mismatch();
-        case Kind::SecureText:
-            if (typed<plexa::SecureString>(value)) return BusValue::string(secureText(value));
-            return mismatch();
-        case Kind::Enumeration:
-        case Kind::Structure:
-            if (auto* v = typed<std::string>(value)) return BusValue::string(v->getReturnValue());
-            if (dynamic_cast<VoidReturnValue*>(value.get()) || value->isList()) return mismatch();
-            return BusValue::string(value->getString());
-        case Kind::Object: {
-            auto* carrier = dynamic_cast<UntypedObjectReturnValue*>(value.get());
-            if (!carrier) {
+            case Kind::Bool:
+                if (auto* v = typed<bool>(value))
+                    return BusValue::boolean(v->getReturnValue());
                 return mismatch();
+            case Kind::Char:
+                if (auto* v = typed<char>(value))
+                    return BusValue::byte(static_cast<std::uint8_t>(v->getReturnValue()));
+                return mismatch();
+            case Kind::Int:
+            case Kind::Long:
+                if (auto* v = typed<int>(value))
+                    return BusValue::int32(v->getReturnValue());
+                if (auto* v = typed<Long>(value))
+                    return BusValue::int32(v->getReturnValue().value());
+                return mismatch();
+            case Kind::UnsignedInt:
+                if (auto* v = typed<unsigned int>(value))
+                    return BusValue::uint32(v->getReturnValue());
+                return mismatch();
+            case Kind::LongLong:
+                if (auto* v = typed<long long>(value))
+                    return BusValue::int64(v->getReturnValue());
+                return mismatch();
+            case Kind::Float:
+                if (auto* v = typed<float>(value))
+                    return BusValue::real(v->getReturnValue());
+                return mismatch();
+            case Kind::Text:
+            case Kind::WideText:
+                if (auto* v = typed<std::string>(value))
+                    return BusValue::string(v->getReturnValue());
+                if (auto* v = typed<std::wstring>(value))
+                    return BusValue::string(TovikCoreUtils::toString(v->getReturnValue()));
+                if (typed<plexa::SecureString>(value))
+                    return BusValue::string(secureText(value));
+                return mismatch();
+            case Kind::SecureText:
+                if (typed<plexa::SecureString>(value))
+                    return BusValue::string(secureText(value));
+                return mismatch();
+            case Kind::Enumeration:
+            case Kind::Structure:
+                if (auto* v = typed<std::string>(value))
+                    return BusValue::string(v->getReturnValue());
+                if (dynamic_cast<VoidReturnValue*>(value.get()) || value->isList())
+                    return mismatch();
+                return BusValue::string(value->getString());
+            case Kind::Object: {
+                auto* carrier = dynamic_cast<UntypedObjectReturnValue*>(value.get());
+                if (!carrier) {
+                    return mismatch();
+                }
+                auto object = carrier->getUnifiedBusinessObject();
+                return BusValue::objectPath(object ? exportObject(object) : "/");
             }
-            auto object = carrier->getUnifiedBusinessObject();
-            return BusValue::objectPath(object ? exportObject(object) : "/");
-        }
-        default:
-            problem = type.problem();
-            return std::nullopt;
+            default:
+                problem = type.problem();
+                return std::nullopt;
         }
     }
 
@@ -1059,7 +1084,8 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
 
         auto reflector = ReflectorFactory::GetReflector(object);
         if (reflector) {
-            BusInterface interface = BusInterface::describe(inserted->second.interfaceName, *reflector);
+            BusInterface interface =
+                BusInterface::describe(inserted->second.interfaceName, *reflector);
             subscribeObject(guid, inserted->second, interface, reflector);
             Target target;
             target.kind = Target::Kind::Object;
@@ -1129,9 +1155,9 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
         const std::string interfaceName = BusInterface::interfaceNameOf(entry.interfaceName);
         objects.erase(it);
         objectCount.store(objects.size());
-        post(Outgoing::signal(kRoot, kObjectManagerInterface, "InterfacesRemoved",
-                              {BusValue::objectPath(path),
-                               BusValue::array("s", {BusValue::string(interfaceName)})}));
+        post(Outgoing::signal(
+            kRoot, kObjectManagerInterface, "InterfacesRemoved",
+            {BusValue::objectPath(path), BusValue::array("s", {BusValue::string(interfaceName)})}));
     }
 
     // Removes the paths whose objects are gone.
@@ -1174,8 +1200,7 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
         std::weak_ptr<Core> weak = weak_from_this();
         const BusType type = property.type;
         const std::string name = property.name;
-        auto changed = [weak, path, interfaceName, name,
-                        type](Subscription::ValueGetter getter) {
+        auto changed = [weak, path, interfaceName, name, type](Subscription::ValueGetter getter) {
             auto core = weak.lock();
             if (!core || core->stopped.load()) {
                 return;
@@ -1196,10 +1221,9 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
         auto subscription = std::make_shared<Subscription>(start + "/get" + name, path);
         subscription->setNonListPropertyCallback(
             [changed](std::string, Subscription::ValueGetter getter) { changed(getter); });
-        subscription->setBasicListPropertyCallback(
-            [changed](std::string, Subscription::ValueGetter getter, bool, int, int) {
-                changed(getter);
-            });
+        subscription->setBasicListPropertyCallback([changed](std::string,
+                                                             Subscription::ValueGetter getter, bool,
+                                                             int, int) { changed(getter); });
         subscription->setMutableObjectListPropertyCallback(
             [changed](std::string, Subscription::ValueGetter getter, bool, int, int, int) {
                 changed(getter);
@@ -1208,9 +1232,9 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
         try {
             result = through.subscribe(subscription);
         } catch (...) {
-            PLEXA_LOG_WARNING(logger(), kFile, "PlexaUnified::Bus::BusBridge::subscribe",
-                              "subscribing to " << name << " of " << path << " threw "
-                                                << describeException());
+            PLEXA_LOG_WARNING(
+                logger(), kFile, "PlexaUnified::Bus::BusBridge::subscribe",
+                "subscribing to " << name << " of " << path << " threw " << describeException());
             return;
         }
         if (!result->isSuccess() || result->getResult().expired()) {
@@ -1242,10 +1266,10 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
         } else {
             invalidated.push_back(BusValue::string(name));
         }
-        post(Outgoing::signal(path, kPropertiesInterface, "PropertiesChanged",
-                              {BusValue::string(interfaceName),
-                               BusValue::array("{sv}", std::move(changed)),
-                               BusValue::array("s", std::move(invalidated))}));
+        post(Outgoing::signal(
+            path, kPropertiesInterface, "PropertiesChanged",
+            {BusValue::string(interfaceName), BusValue::array("{sv}", std::move(changed)),
+             BusValue::array("s", std::move(invalidated))}));
     }
 
     void shutdown() {
@@ -1304,16 +1328,28 @@ BusBridge::BusBridge(std::shared_ptr<ServiceFactory> factory, BusBridgeOptions o
                               << " (" << core_->connection->uniqueName() << ")");
 }
 
-BusBridge::~BusBridge() { stop(); }
+BusBridge::~BusBridge() {
+    stop();
+}
 
-void BusBridge::start() { core_->connection->start(); }
+void BusBridge::start() {
+    core_->connection->start();
+}
 
-void BusBridge::stop() { core_->shutdown(); }
+void BusBridge::stop() {
+    core_->shutdown();
+}
 
-std::string BusBridge::uniqueName() const { return core_->connection->uniqueName(); }
+std::string BusBridge::uniqueName() const {
+    return core_->connection->uniqueName();
+}
 
-std::size_t BusBridge::exportedObjects() const { return core_->objectCount.load(); }
+std::size_t BusBridge::exportedObjects() const {
+    return core_->objectCount.load();
+}
 
-std::size_t BusBridge::subscriptions() const { return core_->subscriptionCount.load(); }
+std::size_t BusBridge::subscriptions() const {
+    return core_->subscriptionCount.load();
+}
 
 }  // namespace PlexaUnified::Bus

@@ -26,7 +26,9 @@ PlexaLogger* logger() {
 
 constexpr const char* kFile = "src/bus/BusConnection";
 
-std::string errnoText(int negativeErrno) { return std::strerror(-negativeErrno); }
+std::string errnoText(int negativeErrno) {
+    return std::strerror(-negativeErrno);
+}
 
 // Reads one complete value of type `type` (with `contents` for containers) at the read position.
 int readValue(sd_bus_message* message, char type, const char* contents, BusValue& out);
@@ -51,178 +53,178 @@ int readContainerItems(sd_bus_message* message, std::vector<BusValue>& items) {
 int readValue(sd_bus_message* message, char type, const char* contents, BusValue& out) {
     int r = 0;
     switch (type) {
-    case 'y': {
-        std::uint8_t v = 0;
-        r = sd_bus_message_read_basic(message, type, &v);
-        out = BusValue::byte(v);
-        return r;
-    }
-    case 'b': {
-        int v = 0;
-        r = sd_bus_message_read_basic(message, type, &v);
-        out = BusValue::boolean(v != 0);
-        return r;
-    }
-    case 'n': {
-        std::int16_t v = 0;
-        r = sd_bus_message_read_basic(message, type, &v);
-        out = BusValue::basic('n', static_cast<std::int64_t>(v));
-        return r;
-    }
-    case 'q': {
-        std::uint16_t v = 0;
-        r = sd_bus_message_read_basic(message, type, &v);
-        out = BusValue::basic('q', static_cast<std::uint64_t>(v));
-        return r;
-    }
-    case 'i': {
-        std::int32_t v = 0;
-        r = sd_bus_message_read_basic(message, type, &v);
-        out = BusValue::int32(v);
-        return r;
-    }
-    case 'u': {
-        std::uint32_t v = 0;
-        r = sd_bus_message_read_basic(message, type, &v);
-        out = BusValue::uint32(v);
-        return r;
-    }
-    case 'x': {
-        std::int64_t v = 0;
-        r = sd_bus_message_read_basic(message, type, &v);
-        out = BusValue::int64(v);
-        return r;
-    }
-    case 't': {
-        std::uint64_t v = 0;
-        r = sd_bus_message_read_basic(message, type, &v);
-        out = BusValue::uint64(v);
-        return r;
-    }
-    case 'd': {
-        double v = 0;
-        r = sd_bus_message_read_basic(message, type, &v);
-        out = BusValue::real(v);
-        return r;
-    }
-    case 's':
-    case 'o':
-    case 'g': {
-        const char* v = nullptr;
-        r = sd_bus_message_read_basic(message, type, &v);
-        out = BusValue::basic(type, std::string(v ? v : ""));
-        return r;
-    }
-    case 'h': {
-        int fd = -1;
-        r = sd_bus_message_read_basic(message, type, &fd);
-        out = BusValue::basic('h', static_cast<std::int64_t>(-1));  // never passed on
-        return r;
-    }
-    case 'a':
-    case 'v':
-    case 'r':
-    case 'e': {
-        r = sd_bus_message_enter_container(message, type, contents);
-        if (r < 0) {
+        case 'y': {
+            std::uint8_t v = 0;
+            r = sd_bus_message_read_basic(message, type, &v);
+            out = BusValue::byte(v);
             return r;
         }
-        std::vector<BusValue> items;
-        r = readContainerItems(message, items);
-        if (r < 0) {
+        case 'b': {
+            int v = 0;
+            r = sd_bus_message_read_basic(message, type, &v);
+            out = BusValue::boolean(v != 0);
             return r;
         }
-        r = sd_bus_message_exit_container(message);
-        if (r < 0) {
+        case 'n': {
+            std::int16_t v = 0;
+            r = sd_bus_message_read_basic(message, type, &v);
+            out = BusValue::basic('n', static_cast<std::int64_t>(v));
             return r;
         }
-        if (type == 'a') {
-            out = BusValue::array(contents, std::move(items));
-        } else if (type == 'v') {
-            out = items.empty() ? BusValue() : BusValue::variant(std::move(items.front()));
-        } else if (type == 'e' && items.size() == 2) {
-            out = BusValue::dictEntry(std::move(items[0]), std::move(items[1]));
-        } else {
-            out = BusValue::structure(std::move(items));
+        case 'q': {
+            std::uint16_t v = 0;
+            r = sd_bus_message_read_basic(message, type, &v);
+            out = BusValue::basic('q', static_cast<std::uint64_t>(v));
+            return r;
         }
-        return 1;
-    }
-    default:
-        return -EINVAL;
+        case 'i': {
+            std::int32_t v = 0;
+            r = sd_bus_message_read_basic(message, type, &v);
+            out = BusValue::int32(v);
+            return r;
+        }
+        case 'u': {
+            std::uint32_t v = 0;
+            r = sd_bus_message_read_basic(message, type, &v);
+            out = BusValue::uint32(v);
+            return r;
+        }
+        case 'x': {
+            std::int64_t v = 0;
+            r = sd_bus_message_read_basic(message, type, &v);
+            out = BusValue::int64(v);
+            return r;
+        }
+        case 't': {
+            std::uint64_t v = 0;
+            r = sd_bus_message_read_basic(message, type, &v);
+            out = BusValue::uint64(v);
+            return r;
+        }
+        case 'd': {
+            double v = 0;
+            r = sd_bus_message_read_basic(message, type, &v);
+            out = BusValue::real(v);
+            return r;
+        }
+        case 's':
+        case 'o':
+        case 'g': {
+            const char* v = nullptr;
+            r = sd_bus_message_read_basic(message, type, &v);
+            out = BusValue::basic(type, std::string(v ? v : ""));
+            return r;
+        }
+        case 'h': {
+            int fd = -1;
+            r = sd_bus_message_read_basic(message, type, &fd);
+            out = BusValue::basic('h', static_cast<std::int64_t>(-1));  // never passed on
+            return r;
+        }
+        case 'a':
+        case 'v':
+        case 'r':
+        case 'e': {
+            r = sd_bus_message_enter_container(message, type, contents);
+            if (r < 0) {
+                return r;
+            }
+            std::vector<BusValue> items;
+            r = readContainerItems(message, items);
+            if (r < 0) {
+                return r;
+            }
+            r = sd_bus_message_exit_container(message);
+            if (r < 0) {
+                return r;
+            }
+            if (type == 'a') {
+                out = BusValue::array(contents, std::move(items));
+            } else if (type == 'v') {
+                out = items.empty() ? BusValue() : BusValue::variant(std::move(items.front()));
+            } else if (type == 'e' && items.size() == 2) {
+                out = BusValue::dictEntry(std::move(items[0]), std::move(items[1]));
+            } else {
+                out = BusValue::structure(std::move(items));
+            }
+            return 1;
+        }
+        default:
+            return -EINVAL;
     }
 }
 
 int appendValue(sd_bus_message* message, const BusValue& value) {
     const std::string& signature = value.signature();
     switch (value.typeCode()) {
-    case 'y': {
-        const auto v = static_cast<std::uint8_t>(value.asUInt64());
-        return sd_bus_message_append_basic(message, 'y', &v);
-    }
-    case 'b': {
-        const int v = value.asBool() ? 1 : 0;
-        return sd_bus_message_append_basic(message, 'b', &v);
-    }
-    case 'n': {
-        const auto v = static_cast<std::int16_t>(value.asInt64());
-        return sd_bus_message_append_basic(message, 'n', &v);
-    }
-    case 'q': {
-        const auto v = static_cast<std::uint16_t>(value.asUInt64());
-        return sd_bus_message_append_basic(message, 'q', &v);
-    }
-    case 'i': {
-        const auto v = static_cast<std::int32_t>(value.asInt64());
-        return sd_bus_message_append_basic(message, 'i', &v);
-    }
-    case 'u': {
-        const auto v = static_cast<std::uint32_t>(value.asUInt64());
-        return sd_bus_message_append_basic(message, 'u', &v);
-    }
-    case 'x': {
-        const std::int64_t v = value.asInt64();
-        return sd_bus_message_append_basic(message, 'x', &v);
-    }
-    case 't': {
-        const std::uint64_t v = value.asUInt64();
-        return sd_bus_message_append_basic(message, 't', &v);
-    }
-    case 'd': {
-        const double v = value.asDouble();
-        return sd_bus_message_append_basic(message, 'd', &v);
-    }
-    case 's':
-    case 'o':
-    case 'g':
-        return sd_bus_message_append_basic(message, value.typeCode(), value.asString().c_str());
-    case 'a':
-    case 'v':
-    case '{':
-    case '(': {
-        char container = value.typeCode();
-        std::string contents;
-        if (container == 'a') {
-            contents = signature.substr(1);
-        } else if (container == 'v') {
-            contents = value.children().empty() ? "" : value.children().front().signature();
-        } else {
-            contents = signature.substr(1, signature.size() - 2);
-            container = container == '{' ? 'e' : 'r';
+        case 'y': {
+            const auto v = static_cast<std::uint8_t>(value.asUInt64());
+            return sd_bus_message_append_basic(message, 'y', &v);
         }
-        int r = sd_bus_message_open_container(message, container, contents.c_str());
-        if (r < 0) {
-            return r;
+        case 'b': {
+            const int v = value.asBool() ? 1 : 0;
+            return sd_bus_message_append_basic(message, 'b', &v);
         }
-        for (const BusValue& child : value.children()) {
-            r = appendValue(message, child);
+        case 'n': {
+            const auto v = static_cast<std::int16_t>(value.asInt64());
+            return sd_bus_message_append_basic(message, 'n', &v);
+        }
+        case 'q': {
+            const auto v = static_cast<std::uint16_t>(value.asUInt64());
+            return sd_bus_message_append_basic(message, 'q', &v);
+        }
+        case 'i': {
+            const auto v = static_cast<std::int32_t>(value.asInt64());
+            return sd_bus_message_append_basic(message, 'i', &v);
+        }
+        case 'u': {
+            const auto v = static_cast<std::uint32_t>(value.asUInt64());
+            return sd_bus_message_append_basic(message, 'u', &v);
+        }
+        case 'x': {
+            const std::int64_t v = value.asInt64();
+            return sd_bus_message_append_basic(message, 'x', &v);
+        }
+        case 't': {
+            const std::uint64_t v = value.asUInt64();
+            return sd_bus_message_append_basic(message, 't', &v);
+        }
+        case 'd': {
+            const double v = value.asDouble();
+            return sd_bus_message_append_basic(message, 'd', &v);
+        }
+        case 's':
+        case 'o':
+        case 'g':
+            return sd_bus_message_append_basic(message, value.typeCode(), value.asString().c_str());
+        case 'a':
+        case 'v':
+        case '{':
+        case '(': {
+            char container = value.typeCode();
+            std::string contents;
+            if (container == 'a') {
+                contents = signature.substr(1);
+            } else if (container == 'v') {
+                contents = value.children().empty() ? "" : value.children().front().signature();
+            } else {
+                contents = signature.substr(1, signature.size() - 2);
+                container = container == '{' ? 'e' : 'r';
+            }
+            int r = sd_bus_message_open_container(message, container, contents.c_str());
             if (r < 0) {
                 return r;
             }
+            for (const BusValue& child : value.children()) {
+                r = appendValue(message, child);
+                if (r < 0) {
+                    return r;
+                }
+            }
+            return sd_bus_message_close_container(message);
         }
-        return sd_bus_message_close_container(message);
-    }
-    default:
-        return -EINVAL;
+        default:
+            return -EINVAL;
     }
 }
 
@@ -267,14 +269,11 @@ BusConnection::BusConnection(Options options, CallHandler onCall, ClosedHandler 
     if (sd_bus_get_unique_name(bus_, &unique) >= 0 && unique) {
         uniqueName_ = unique;
     }
-    int r = sd_bus_add_fallback(bus_, &fallbackSlot_, "/",
-                                &BusConnection::onMessage,
-                                this);
+    int r = sd_bus_add_fallback(bus_, &fallbackSlot_, "/", &BusConnection::onMessage, this);
     if (r >= 0) {
-        r = sd_bus_match_signal(
-            bus_, &ownerSlot_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-            "org.freedesktop.DBus", "NameOwnerChanged",
-            &BusConnection::onNameOwnerChanged, this);
+        r = sd_bus_match_signal(bus_, &ownerSlot_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                "org.freedesktop.DBus", "NameOwnerChanged",
+                                &BusConnection::onNameOwnerChanged, this);
     }
     if (r < 0) {
         sd_bus_flush_close_unref(bus_);
@@ -285,9 +284,9 @@ BusConnection::BusConnection(Options options, CallHandler onCall, ClosedHandler 
         sd_bus_slot_unref(ownerSlot_);
         sd_bus_slot_unref(fallbackSlot_);
         sd_bus_flush_close_unref(bus_);
-        throw std::runtime_error("cannot own the name \"" + options_.name +
-                                 "\": " + (r == -EEXIST ? std::string("another connection owns it")
-                                                        : errnoText(r)));
+        throw std::runtime_error(
+            "cannot own the name \"" + options_.name +
+            "\": " + (r == -EEXIST ? std::string("another connection owns it") : errnoText(r)));
     }
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) {
@@ -316,7 +315,9 @@ BusConnection::~BusConnection() {
     }
 }
 
-void BusConnection::start() { thread_ = std::thread([this] { run(); }); }
+void BusConnection::start() {
+    thread_ = std::thread([this] { run(); });
+}
 
 void BusConnection::stop() {
     stopping_.store(true);
@@ -363,8 +364,8 @@ int BusConnection::onNameOwnerChanged(sd_bus_message* message, void* self, sd_bu
     const char* name = nullptr;
     const char* oldOwner = nullptr;
     const char* newOwner = nullptr;
-    if (sd_bus_message_read(message, "sss", &name, &oldOwner, &newOwner) >= 0 && name &&
-        newOwner && *newOwner == '\0') {
+    if (sd_bus_message_read(message, "sss", &name, &oldOwner, &newOwner) >= 0 && name && newOwner &&
+        *newOwner == '\0') {
         static_cast<BusConnection*>(self)->senderUids_.erase(name);
     }
     return 0;
@@ -381,7 +382,8 @@ bool BusConnection::callerAllowed(sd_bus_message* message, uid_t& uid) {
         int r = sd_bus_get_name_creds(bus_, sender, SD_BUS_CREDS_UID | SD_BUS_CREDS_EUID, &creds);
         uid_t found = static_cast<uid_t>(-1);
         if (r >= 0) {
-            if (sd_bus_creds_get_euid(creds, &found) < 0 && sd_bus_creds_get_uid(creds, &found) < 0) {
+            if (sd_bus_creds_get_euid(creds, &found) < 0 &&
+                sd_bus_creds_get_uid(creds, &found) < 0) {
                 found = static_cast<uid_t>(-1);
             }
         }
@@ -404,10 +406,10 @@ int BusConnection::handle(sd_bus_message* message) {
             for (uid_t each : options_.allowedUids) {
                 allowed += (allowed.empty() ? "" : ", ") + std::to_string(each);
             }
-            const std::string text = "Calls from uid " +
-                                     (uid == static_cast<uid_t>(-1) ? std::string("(unknown)")
-                                                                    : std::to_string(uid)) +
-                                     " are refused: this bridge serves uid " + allowed + " only";
+            const std::string text =
+                "Calls from uid " +
+                (uid == static_cast<uid_t>(-1) ? std::string("(unknown)") : std::to_string(uid)) +
+                " are refused: this bridge serves uid " + allowed + " only";
             sd_bus_error error = SD_BUS_ERROR_NULL;
             sd_bus_error_set(&error, BusErrors::kAccessDenied, text.c_str());
             sd_bus_reply_method_error(message, &error);

@@ -61,8 +61,8 @@ bool isMemberName(const std::string& name) {
 std::string BusInterface::interfaceNameOf(const std::string& typeName) {
     std::string element;
     for (char c : typeName) {
-        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                          (c >= '0' && c <= '9') || c == '_';
+        const bool keep =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
         element += keep ? c : '_';
     }
     if (element.empty() || (element[0] >= '0' && element[0] <= '9')) {
@@ -142,9 +142,9 @@ BusInterface BusInterface::describe(const std::string& typeName, Reflector& refl
         if (!isMemberName(name)) {
             interface.omissions_.push_back({name, "\"" + name + "\" is no D-Bus member name"});
         } else if (!exported.type.exportable() || exported.type.isVoid()) {
-            interface.omissions_.push_back(
-                {name, exported.type.isVoid() ? "a VOID property has no value"
-                                              : exported.type.problem()});
+            interface.omissions_.push_back({name, exported.type.isVoid()
+                                                      ? "a VOID property has no value"
+                                                      : exported.type.problem()});
         } else {
             interface.properties_.push_back(std::move(exported));
         }
@@ -178,9 +178,9 @@ BusInterface BusInterface::describe(const std::string& typeName, Reflector& refl
             continue;
         }
         if (!parameters) {
-            interface.omissions_.push_back(
-                {label, "the parameters text \"" + method->getParameters() +
-                            "\" does not parse into typed parameters"});
+            interface.omissions_.push_back({label, "the parameters text \"" +
+                                                       method->getParameters() +
+                                                       "\" does not parse into typed parameters"});
             continue;
         }
         BusMethod exported;

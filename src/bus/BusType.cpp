@@ -75,8 +75,8 @@ BusType BusType::of(const std::string& reflectedText) {
     if (type.reflected.size() > prefix.size() + 1 &&
         type.reflected.compare(0, prefix.size(), prefix) == 0 && type.reflected.back() == ')') {
         type.list = true;
-        type.element =
-            trimmed(type.reflected.substr(prefix.size(), type.reflected.size() - prefix.size() - 1));
+        type.element = trimmed(
+            type.reflected.substr(prefix.size(), type.reflected.size() - prefix.size() - 1));
     } else {
         type.element = type.reflected;
     }

@@ -50,7 +50,7 @@ struct PLEXA_EXPORT BusType {
         Unknown
     };
 
-    std::string reflected;  // the type text as given
+    std::string reflected;      // the type text as given
     Kind kind = Kind::Unknown;  // of the element, for a list
     bool list = false;
     std::string element;    // the element type text of a list, else the type text itself

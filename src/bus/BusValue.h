@@ -21,7 +21,8 @@ namespace PlexaUnified::Bus {
 // Thread-safety: a value type; distinct objects may be used on distinct threads.
 class PLEXA_EXPORT BusValue {
 public:
-    using Basic = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string>;
+    using Basic =
+        std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string>;
 
     BusValue() = default;
 

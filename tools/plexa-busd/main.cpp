@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <mutex>
-#include <iostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -63,11 +63,16 @@ std::string installedPolicy(const std::string& name) {
 
 const char* levelName(PlexaLogLevel level) {
     switch (level) {
-    case PLEXA_LOG_LEVEL_ERROR: return "error";
-    case PLEXA_LOG_LEVEL_WARNING: return "warning";
-    case PLEXA_LOG_LEVEL_INFO: return "info";
-    case PLEXA_LOG_LEVEL_DEBUG: return "debug";
-    default: return "trace";
+        case PLEXA_LOG_LEVEL_ERROR:
+            return "error";
+        case PLEXA_LOG_LEVEL_WARNING:
+            return "warning";
+        case PLEXA_LOG_LEVEL_INFO:
+            return "info";
+        case PLEXA_LOG_LEVEL_DEBUG:
+            return "debug";
+        default:
+            return "trace";
     }
 }
 
@@ -87,23 +92,25 @@ int main(int argc, char** argv) {
     std::string logFile;
     bool revealSecrets = false;
     std::vector<unsigned int> allowUids;
+    std::size_t recentObjects = 64;
     app.add_option("--bus", bus,
                    "session (default), system, or a D-Bus address such as unix:path=/run/x");
     app.add_option("--name", name, "the well-known bus name to own (default org.plexa.Unified)");
     app.add_option("--resources", resources,
                    "resources folder holding services/<Name>/<Name>.xml (default: the bundled "
                    "sample resources)");
-    app.add_option(
-        "--log", logSpec,
-        "logger levels shown on stderr, e.g. \"info\" or \"warning,bus-bridge=debug\"");
+    app.add_option("--log", logSpec,
+                   "logger levels shown on stderr, e.g. \"info\" or \"warning,bus-bridge=debug\"");
     app.add_option("--log-file", logFile, "append log entries to this file instead of stderr");
     app.add_flag("--reveal-secrets", revealSecrets,
                  "send secure strings in clear instead of ********");
     app.add_option("--allow-uid", allowUids,
                    "also serve calls from this uid (repeatable); by default only the server's "
                    "own uid is served");
-    app.set_version_flag("--version", std::string("plexa-busd ") +
-                                          PlexaUnified::FrameworkVersion::text());
+    app.add_option("--recent-objects", recentObjects,
+                   "how many of the objects handed out last the bridge keeps alive (default 64)");
+    app.set_version_flag("--version",
+                         std::string("plexa-busd ") + PlexaUnified::FrameworkVersion::text());
     app.footer(
         "Objects: /org/plexa/Unified (ObjectManager), /org/plexa/Unified/<Service>, "
         "/org/plexa/Unified/objects/<GUID>.\nStops on SIGTERM or SIGINT. Exit codes: 0 "
@@ -182,6 +189,7 @@ int main(int argc, char** argv) {
     options.bus = bus;
     options.name = name;
     options.revealSecrets = revealSecrets;
+    options.recentObjects = recentObjects;
     for (unsigned int uid : allowUids)
         options.allowedUids.insert(static_cast<uid_t>(uid));
     options.onClosed = [&stop, &code, wake](const std::string& reason) {

@@ -24,12 +24,12 @@ struct IncomingCall {
 struct Outgoing {
     enum class Kind { Reply, Error, Signal };
     Kind kind = Kind::Reply;
-    std::uint64_t callId = 0;   // Reply and Error
-    std::string errorName;      // Error
-    std::string errorMessage;   // Error
-    std::string path;           // Signal
-    std::string interface;      // Signal
-    std::string member;         // Signal
+    std::uint64_t callId = 0;      // Reply and Error
+    std::string errorName;         // Error
+    std::string errorMessage;      // Error
+    std::string path;              // Signal
+    std::string interface;         // Signal
+    std::string member;            // Signal
     std::vector<BusValue> values;  // Reply and Signal
 
     static Outgoing reply(std::uint64_t id, std::vector<BusValue> values) {
