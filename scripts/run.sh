@@ -3,7 +3,7 @@
 # plexa-shell on the sample plug-ins. With arguments, runs plexa-shell with them instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh build test shell
+scripts/ensure-packages.sh build test shell dbus
 jobs=$(nproc)
 cmake --preset default
 cmake --build --preset default -j "$jobs"
