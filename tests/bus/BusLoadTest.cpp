@@ -55,7 +55,7 @@ TEST(BusLoad, EightClientsTimesAThousandCallsAreEachAnsweredOnce) {
                 world.pythonCommand(kClient, {std::to_string(client), std::to_string(round)}));
         std::multiset<int> values;
         for (Child& client : clients) {
-            ASSERT_EQ(client.wait(std::chrono::seconds(600)), 0) << client.errors();
+            ASSERT_EQ(client.wait(), 0) << client.errors();
             std::istringstream words(client.output());
             int answers = 0;
             for (std::string word; words >> word; ++answers) {

@@ -21,7 +21,7 @@ const std::string kProbeInterface = "org.plexa.Unified.ProbeService";
 // Opens the FIFO for writing once the probe's waitFor has opened it for reading, which proves
 // that call is running on the dispatcher thread. -1 when the guard passes first.
 int openWhenReaderArrives(const std::string& fifo) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + plexatest::kHangGuard;
     for (;;) {
         const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0 || errno != ENXIO || std::chrono::steady_clock::now() >= deadline)

@@ -60,7 +60,7 @@ Child::Child(const std::vector<std::string>& argv, bool mergeErr) {
 
 Child::~Child() {
     if (pid_ > 0)
-        stop(SIGKILL, std::chrono::seconds(10));
+        stop(SIGKILL);
     if (outFd_ >= 0)
         close(outFd_);
     if (errFd_ >= 0)
@@ -146,7 +146,7 @@ int Child::wait(std::chrono::seconds guard) {
     const int code = reap(guard);
     if (code == -1 && pid_ > 0) {
         kill(pid_, SIGKILL);
-        reap(std::chrono::seconds(10));
+        reap(plexatest::kHangGuard);
     }
     return code;
 }
@@ -181,17 +181,16 @@ BusWorld::BusWorld(Options options) : options_(std::move(options)) {
         chmod(folder_.c_str(), 0755);
 
     // Resources: the samples, the probe, and a plug-in whose library is missing.
-    resources_ = folder_ + "/resources";
-    fs::create_directories(resources_ + "/services");
+    const fs::path services = resources_.services();
     for (const char* sample : {"Contacts", "Presence", "Accounts"})
         fs::create_directory_symlink(fs::path(PLEXA_SAMPLE_RESOURCES) / "services" / sample,
-                                     fs::path(resources_) / "services" / sample);
+                                     services / sample);
     fs::create_directory_symlink(fs::path(PLEXA_PROBE_RESOURCES) / "services" / "BusProbe",
-                                 fs::path(resources_) / "services" / "BusProbe");
-    fs::create_directories(resources_ + "/services/Broken");
-    std::ofstream(resources_ + "/services/Broken/Broken.xml")
-        << "<library><name>Broken</name><path>Broken</path><services>"
-           "<service name=\"BrokenService\" id=\"901\"/></services></library>\n";
+                                 services / "BusProbe");
+    resources_.writeManifest("Broken",
+                             plexatest::manifest("Broken", "Broken",
+                                                 "  <services><service name=\"BrokenService\" "
+                                                 "id=\"901\"/></services>\n"));
 
     const std::string socket = folder_ + "/bus";
     std::ofstream(folder_ + "/bus.conf")
@@ -222,8 +221,8 @@ BusWorld::BusWorld(Options options) : options_(std::move(options)) {
 }
 
 BusWorld::~BusWorld() {
-    bridge_.stop(SIGKILL, std::chrono::seconds(10));
-    daemon_.stop(SIGTERM, std::chrono::seconds(30));
+    bridge_.stop(SIGKILL);
+    daemon_.stop(SIGTERM);
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }
@@ -235,12 +234,13 @@ bool BusWorld::startBridge(const std::vector<std::string>& args, const std::stri
     argv.insert(argv.end(), args.begin(), args.end());
     bridge_ = Child(argv);
     // The name appearing on the bus is the bridge's readiness; gdbus waits for NameOwnerChanged.
-    const ProgramRun waited = gdbus({"wait", "--timeout", "60", name});
+    const ProgramRun waited =
+        gdbus({"wait", "--timeout", std::to_string(plexatest::kHangGuard.count()), name});
     return waited.exitCode == 0 && bridge_.running();
 }
 
 int BusWorld::stopBridge() {
-    return bridge_.stop(SIGTERM, std::chrono::seconds(120));
+    return bridge_.stop(SIGTERM);
 }
 
 ProgramRun BusWorld::busctl(std::vector<std::string> args) const {

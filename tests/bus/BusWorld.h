@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "HangGuard.h"
+#include "ResourcesFolder.h"
+
 namespace bustest {
 
 // The outcome of a program run to its end.
@@ -32,13 +35,12 @@ public:
 
     // Reads output until a line containing `text` arrives; false when the child ends or the
     // guard passes first. Every line read is kept in `output()`.
-    bool waitForLine(const std::string& text,
-                     std::chrono::seconds guard = std::chrono::seconds(30));
+    bool waitForLine(const std::string& text, std::chrono::seconds guard = plexatest::kHangGuard);
     // Sends `signal` and waits (bounded) for the end; the exit code, 128+signal when signalled,
     // -1 when it had to be killed.
-    int stop(int signal, std::chrono::seconds guard = std::chrono::seconds(60));
+    int stop(int signal, std::chrono::seconds guard = plexatest::kHangGuard);
     // Waits (bounded) for the child to end on its own.
-    int wait(std::chrono::seconds guard = std::chrono::seconds(60));
+    int wait(std::chrono::seconds guard = plexatest::kHangGuard);
     pid_t pid() const { return pid_; }
     const std::string& output() const { return output_; }
     const std::string& errors() const { return errors_; }
@@ -57,7 +59,7 @@ private:
 
 // Runs `argv` to its end with a hang guard.
 ProgramRun runProgram(const std::vector<std::string>& argv,
-                      std::chrono::seconds guard = std::chrono::seconds(120));
+                      std::chrono::seconds guard = plexatest::kHangGuard);
 
 // A private bus with the bridge on it. The daemon has its own configuration and socket in a
 // fresh folder; plexa-busd serves the sample plug-ins, the probe plug-in and a plug-in whose
@@ -80,7 +82,7 @@ public:
 
     const std::string& address() const { return address_; }
     const std::string& folder() const { return folder_; }
-    const std::string& resources() const { return resources_; }
+    std::string resources() const { return resources_.root(); }
 
     // Starts plexa-busd with the world's bus and resources and `args`, and waits until its name
     // is owned. False (with the bridge's errors in `bridgeErrors`) when it does not come up.
@@ -104,7 +106,7 @@ public:
 private:
     Options options_;
     std::string folder_;
-    std::string resources_;
+    plexatest::ResourcesFolder resources_;
     std::string address_;
     Child daemon_;
     Child bridge_;
