@@ -228,8 +228,8 @@ BusWorld::~BusWorld() {
 }
 
 bool BusWorld::startBridge(const std::vector<std::string>& args, const std::string& name) {
-    std::vector<std::string> argv{PLEXA_BUSD_BINARY,    "--bus",    address_,
-                                  "--resources",        resources_, "--log-file",
+    std::vector<std::string> argv{PLEXA_BUSD_BINARY,    "--bus",           address_,
+                                  "--resources",        resources_.root(), "--log-file",
                                   folder_ + "/busd.log"};
     argv.insert(argv.end(), args.begin(), args.end());
     bridge_ = Child(argv);
