@@ -16,7 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -97,6 +99,8 @@ public:
         return world;
     }
     sd_bus* client() { return client_; }
+    pid_t bridge() const { return bridge_; }
+    pid_t peer() const { return peer_; }
 
     ~World() {
         sd_bus_flush_close_unref(client_);
@@ -171,9 +175,33 @@ private:
     sd_bus* client_ = nullptr;
 };
 
+// CPU time (user + system) the process has used so far, in nanoseconds.
+double cpuNanoseconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14)
+            user = std::stoull(field);
+        if (i == 15) {
+            system = std::stoull(field);
+            break;
+        }
+    }
+    return static_cast<double>(user + system) * 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// One round trip per iteration; the counter "server_cpu" is the CPU time the serving process
+// spent per call, which a loaded machine disturbs far less than the wall-clock time.
 void roundTrip(benchmark::State& state, const char* destination, const char* path,
-               const char* interface) {
+               const char* interface, pid_t server) {
     sd_bus* bus = World::get().client();
+    const double cpuBefore = cpuNanoseconds(server);
     for (auto _ : state) {
         sd_bus_message* reply = nullptr;
         sd_bus_error error = SD_BUS_ERROR_NULL;
@@ -189,16 +217,20 @@ void roundTrip(benchmark::State& state, const char* destination, const char* pat
         sd_bus_message_unref(reply);
         sd_bus_error_free(&error);
     }
+    if (state.iterations() > 0)
+        state.counters["server_cpu"] = benchmark::Counter(
+            (cpuNanoseconds(server) - cpuBefore) * 1e-9 / static_cast<double>(state.iterations()));
 }
 
 void BM_BusRoundTrip_Bridge(benchmark::State& state) {
     roundTrip(state, "org.plexa.Unified", "/org/plexa/Unified/AccountService",
-              "org.plexa.Unified.AccountService");
+              "org.plexa.Unified.AccountService", World::get().bridge());
 }
 BENCHMARK(BM_BusRoundTrip_Bridge)->UseRealTime();
 
 void BM_BusRoundTrip_SdBusPeer(benchmark::State& state) {
-    roundTrip(state, "org.example.Peer", "/org/example/Peer", "org.example.Peer");
+    roundTrip(state, "org.example.Peer", "/org/example/Peer", "org.example.Peer",
+              World::get().peer());
 }
 BENCHMARK(BM_BusRoundTrip_SdBusPeer)->UseRealTime();
 
