@@ -1,6 +1,7 @@
 // BusWorld: a private dbus-daemon, a resources folder and plexa-busd, for the bridge tests.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -90,6 +91,10 @@ public:
                      const std::string& name = "org.plexa.Unified");
     // Stops the bridge with SIGTERM; its exit code.
     int stopBridge();
+    // Waits (bounded) for the bridge to end on its own; its exit code.
+    int waitBridge() { return bridge_.wait(); }
+    // Stops the bus daemon.
+    void stopDaemon() { daemon_.stop(SIGTERM); }
     std::string bridgeErrors() const { return bridge_.errors(); }
     pid_t bridgePid() const { return bridge_.pid(); }
 
