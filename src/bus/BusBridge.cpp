@@ -748,9 +748,6 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core> {
                     case Kind::Float: {
                         const double v = value.asDouble();
                         if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) {
-                            problem = "the value " +
-                                      TovikCoreUtils::toString(static_cast<float>(0)) +
-                                      " is out of range";
                             problem = "the value is out of the range of float";
                             return nullptr;
                         }
