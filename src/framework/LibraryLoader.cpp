@@ -12,6 +12,8 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -296,6 +298,34 @@ void LibraryLoader::processManifest(const std::string& manifestPath, int fd) {
     records.push_back(std::move(record));
 }
 
+LibraryLoader::LoadNeed LibraryLoader::awaitLoad(LibraryRecord& record, bool claim) {
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(record.stateMutex);
+    record.stateChanged.wait(lock, [&] {
+        return record.state != LibraryLoadState::Loading || record.loadingThread == self;
+    });
+    if (record.state == LibraryLoadState::Loading)
+        return LoadNeed::LoadingHere;
+    if (loadModule(record) != nullptr)
+        return LoadNeed::Loaded;
+    if (claim) {
+        record.state = LibraryLoadState::Loading;
+        record.loadingThread = self;
+        record.error.clear();
+    }
+    return LoadNeed::Load;
+}
+
+void LibraryLoader::setLoadState(LibraryRecord& record, LibraryLoadState state, std::string error) {
+    {
+        std::lock_guard<std::mutex> lock(record.stateMutex);
+        record.state = state;
+        record.error = std::move(error);
+        record.loadingThread = std::thread::id();
+    }
+    record.stateChanged.notify_all();
+}
+
 bool LibraryLoader::LoadLib(std::shared_ptr<LibraryRecord> record) {
     static constexpr const char* kFunction = "PlexaUnified::LibraryLoader::LoadLib";
     PLEXA_LOG_INFO(logger, kFile, kFunction,
@@ -303,9 +333,11 @@ bool LibraryLoader::LoadLib(std::shared_ptr<LibraryRecord> record) {
     void* module = dlopen(record->path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* error = dlerror();
-        PLEXA_LOG_ERROR(logger, kFile, kFunction,
-                        "Could not load Services Library "
-                            << record->path << ", last error: " << (error != nullptr ? error : ""));
+        std::string text = error != nullptr ? error : "";
+        PLEXA_LOG_ERROR(
+            logger, kFile, kFunction,
+            "Could not load Services Library " << record->path << ", last error: " << text);
+        setLoadState(*record, LibraryLoadState::LoadFailed, std::move(text));
         return false;
     }
     storeModule(*record, module);
@@ -321,27 +353,34 @@ void LibraryLoader::InjectLibrary(std::shared_ptr<LibraryRecord> record) {
         return;
     dlerror();
     void* symbol = dlsym(module, entryName.c_str());
-    if (symbol == nullptr)
+    if (symbol == nullptr) {
+        PLEXA_LOG_WARNING(logger, kFile, kFunction,
+                          "Services Library " << record->path << " has no entry " << entryName
+                                              << "; nothing of it is registered");
+        setLoadState(*record, LibraryLoadState::EntryMissing, entryName);
         return;
+    }
     InjectEntry entry = reinterpret_cast<InjectEntry>(symbol);
     PLEXA_LOG_INFO(logger, kFile, kFunction, "Commencing Injection for " << record->name);
     // A plug-in must not take the client down while it is loaded: what it registered before
     // failing stays registered, the failure is logged and loading goes on.
+    std::string failure;
     try {
         entry(factory);
     } catch (const std::exception& e) {
-        PLEXA_LOG_ERROR(logger, kFile, kFunction,
-                        "Injection for " << record->name << " failed: " << e.what());
-        return;
+        failure = e.what();
     } catch (const UnifiedException& e) {
-        PLEXA_LOG_ERROR(logger, kFile, kFunction,
-                        "Injection for " << record->name << " failed: " << e.getMessage());
-        return;
+        failure = e.getMessage();
     } catch (...) {
+        failure = "unknown exception";
+    }
+    if (!failure.empty()) {
         PLEXA_LOG_ERROR(logger, kFile, kFunction,
-                        "Injection for " << record->name << " failed: unknown exception");
+                        "Injection for " << record->name << " failed: " << failure);
+        setLoadState(*record, LibraryLoadState::LoadFailed, std::move(failure));
         return;
     }
+    setLoadState(*record, LibraryLoadState::Injected, std::string());
     PLEXA_LOG_INFO(logger, kFile, kFunction, "Completed Injection for " << record->name);
 }
 
@@ -352,7 +391,17 @@ void LibraryLoader::LoadAndInjectLibrary(std::shared_ptr<LibraryRecord> record) 
                    "Service Dispatcher: " << static_cast<const void*>(dispatcher.get()));
     if (dispatcher->checkForUpdateAccess()) {
         PLEXA_LOG_INFO(logger, kFile, kFunction, "Update access true");
-        if (loadModule(*record) == nullptr && LoadLib(record))
+        if (awaitLoad(*record, true) != LoadNeed::Load)
+            return;
+        // Whatever ends the load, the record leaves Loading, so no lookup waits for ever.
+        struct LoadEnd {
+            LibraryRecord& record;
+            ~LoadEnd() {
+                if (record.loadState() == LibraryLoadState::Loading)
+                    setLoadState(record, LibraryLoadState::LoadFailed, "loading was interrupted");
+            }
+        } end{*record};
+        if (LoadLib(record))
             InjectLibrary(record);
         return;
     }
@@ -367,6 +416,13 @@ void LibraryLoader::LoadAndInjectLibrary(std::shared_ptr<LibraryRecord> record) 
     } catch (const plexa::TaskDroppedError& e) {
         PLEXA_LOG_ERROR(logger, kFile, kFunction, e.what());
     }
+}
+
+bool LibraryLoader::EnsureLoaded(const std::shared_ptr<LibraryRecord>& record) {
+    if (awaitLoad(*record, false) != LoadNeed::Load)
+        return false;
+    LoadAndInjectLibrary(record);
+    return true;
 }
 
 namespace {
@@ -400,9 +456,7 @@ void loadFirstMatch(LibraryLoader& loader,
         PLEXA_LOG_ERROR(logger, kFile, function, missText << key);
         return;
     }
-    if (loadModule(*record) == nullptr) {
-        loader.LoadAndInjectLibrary(record);
-    } else {
+    if (!loader.EnsureLoaded(record)) {
         PLEXA_LOG_DEBUG(logger, kFile, function, kind << key << " is already loaded");
     }
 }
