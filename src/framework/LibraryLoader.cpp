@@ -301,9 +301,17 @@ void LibraryLoader::processManifest(const std::string& manifestPath, int fd) {
 LibraryLoader::LoadNeed LibraryLoader::awaitLoad(LibraryRecord& record, bool claim) {
     const std::thread::id self = std::this_thread::get_id();
     std::unique_lock<std::mutex> lock(record.stateMutex);
-    record.stateChanged.wait(lock, [&] {
+    auto settled = [&] {
         return record.state != LibraryLoadState::Loading || record.loadingThread == self;
-    });
+    };
+    if (!settled()) {
+        lock.unlock();
+        PLEXA_LOG_DEBUG(
+            logger, kFile, "PlexaUnified::LibraryLoader::awaitLoad",
+            "Waiting for the loading of Services Library " << record.path << " on another thread");
+        lock.lock();
+        record.stateChanged.wait(lock, settled);
+    }
     if (record.state == LibraryLoadState::Loading)
         return LoadNeed::LoadingHere;
     if (loadModule(record) != nullptr)

@@ -172,4 +172,62 @@ TEST_F(LibraryLoaderTest, ASystemServicePathIsAddedToTheLibrarySearchPath) {
     EXPECT_EQ(log.countContaining("Commencing Loading Services Library"), 0u);
 }
 
+TEST_F(LibraryLoaderTest, EachRecordReportsHowFarItsLoadingGot) {
+    struct Case {
+        std::string library;  // manifest name; every library but "Absent" is FaultEntries
+        unsigned int id;
+        PlexaUnified::LibraryLoadState state;
+        std::string error;    // the load error, or a fragment of it for dlopen's text
+        std::string warning;  // a warning the load logs, if any
+    };
+    using PlexaUnified::LibraryLoadState;
+    const std::vector<Case> cases = {
+        {"FaultGood", 701, LibraryLoadState::Injected, "", ""},
+        {"FaultUnified", 702, LibraryLoadState::LoadFailed, "the plug-in's own state", ""},
+        {"FaultThrowing", 703, LibraryLoadState::LoadFailed, "unknown exception", ""},
+        {"NoSuchEntry", 704, LibraryLoadState::EntryMissing, "InjectNoSuchEntry",
+         "has no entry InjectNoSuchEntry"},
+        {"Absent", 705, LibraryLoadState::LoadFailed, "Absent.so", ""},
+    };
+    for (const Case& c : cases) {
+        if (c.library != "Absent")
+            resources.linkLibrary(c.library, c.library, FAULT_ENTRIES_PLUGIN);
+        resources.writeManifest(c.library, manifest(c.library, c.library, service(c.id)));
+    }
+    init();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        auto record = factory->getLibraryRecord(c.id);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->loadState(), LibraryLoadState::NotLoaded);
+        factory->getService(c.id);
+        EXPECT_EQ(record->loadState(), c.state) << toString(record->loadState());
+        EXPECT_NE(record->loadError().find(c.error), std::string::npos) << record->loadError();
+        EXPECT_EQ(record->loadError().empty(), c.error.empty());
+        if (!c.warning.empty()) {
+            size_t warnings = 0;
+            for (const auto& entry : log.entries("library-loader"))
+                if (entry.level == PLEXA_LOG_LEVEL_WARNING &&
+                    entry.message.find(c.warning) != std::string::npos)
+                    ++warnings;
+            EXPECT_EQ(warnings, 1u);
+        }
+    }
+    // A library that could not be opened is tried again; an entry that threw is not run again.
+    log.clear();
+    factory->getService(705u);
+    factory->getService(702u);
+    EXPECT_EQ(log.countContaining("Commencing Loading Services Library"), 1u);
+    EXPECT_EQ(log.countContaining("Commencing Injection"), 0u);
+}
+
+TEST(LibraryLoadState, NamesEachState) {
+    using PlexaUnified::LibraryLoadState;
+    EXPECT_STREQ(toString(LibraryLoadState::NotLoaded), "not loaded");
+    EXPECT_STREQ(toString(LibraryLoadState::Loading), "loading");
+    EXPECT_STREQ(toString(LibraryLoadState::Injected), "injected");
+    EXPECT_STREQ(toString(LibraryLoadState::EntryMissing), "entry missing");
+    EXPECT_STREQ(toString(LibraryLoadState::LoadFailed), "load failed");
+}
+
 }  // namespace
