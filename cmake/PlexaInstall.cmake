@@ -26,7 +26,8 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/src/"
   FILES_MATCHING PATTERN "*.h"
   PATTERN "LibraryLoader.h" EXCLUDE
   PATTERN "FunctorTask.h" EXCLUDE
-  PATTERN "EncodingTables.h" EXCLUDE)
+  PATTERN "EncodingTables.h" EXCLUDE
+  PATTERN "internal" EXCLUDE)
 install(FILES "${PROJECT_SOURCE_DIR}/platform/plexalogger/plexalogger.h"
               "${PROJECT_BINARY_DIR}/generated/PlexaUnifiedVersion.h"
         DESTINATION ${PLEXA_INCLUDE_INSTALL_DIR})

@@ -9,6 +9,7 @@
 
 namespace PlexaUnified {
 
+class ManifestReader;
 class UnifiedFactory;
 
 // Reads one XML manifest per subfolder of the resources directory's "services" folder into a
@@ -100,12 +101,18 @@ private:
     // Moves the record to `state` with `error` and wakes the lookups waiting for it.
     static void setLoadState(LibraryRecord& record, LibraryLoadState state, std::string error);
 
-    // ProcessLibraryManifest for a manifest already opened as `fd` (closed here; negative when
-    // it could not be opened).
-    void processManifest(const std::string& manifestPath, int fd);
+    // ProcessLibraryManifest for a manifest already opened by `reader` as `fd` (closed here;
+    // negative when it could not be opened). Nothing it throws leaves it.
+    void processManifest(const std::string& manifestPath, ManifestReader& reader, int fd);
+    void readRecord(const std::string& manifestPath, ManifestReader& reader, int fd);
+    // Logs one warning per earlier manifest that listed a name or id the record lists too.
+    void warnAboutShadowedKeys(const std::string& manifestPath, const LibraryRecord& record);
+
+    struct ListedKeys;
 
     std::shared_ptr<UnifiedFactory> factory;
     std::vector<std::shared_ptr<LibraryRecord>> records;
+    std::unique_ptr<ListedKeys> listed;  // which manifest listed each key first
 };
 
 }  // namespace PlexaUnified

@@ -12,6 +12,7 @@
 #include "framework/ResourceMonitor.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedService.h"
+#include "framework/internal/ManifestReader.h"
 
 namespace PlexaUnified {
 
@@ -45,6 +46,14 @@ UnifiedFactory::UnifiedFactory(const UnifiedFactory& other) = default;
 UnifiedFactory& UnifiedFactory::operator=(const UnifiedFactory& other) = default;
 
 UnifiedFactory::~UnifiedFactory() = default;
+
+void UnifiedFactory::setManifestSizeLimit(std::size_t bytes) {
+    ManifestReader::setSizeLimit(bytes);
+}
+
+std::size_t UnifiedFactory::getManifestSizeLimit() {
+    return ManifestReader::sizeLimit();
+}
 
 void UnifiedFactory::Init() {
     static constexpr const char* kFunction = "PlexaUnified::UnifiedFactory::Init";

@@ -1,6 +1,7 @@
 // The central object of the framework: registries, dispatchers, loader and plug-in access.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +81,14 @@ public:
     // Creates the library loader, which reads every manifest (loading no library), and the
     // resource monitor. Only logs when already initialised.
     virtual void Init();
+
+    // The largest library manifest Init reads, in bytes (64 KiB unless changed): a larger one
+    // is refused with an error entry naming the file and its size. Process-wide; applies to
+    // manifests read afterwards, so a host sets it before the first Init (or before asking the
+    // ServiceFactory for anything). 0 restores the default; values above 16 MiB are taken as
+    // 16 MiB. Thread-safe.
+    static void setManifestSizeLimit(std::size_t bytes);
+    static std::size_t getManifestSizeLimit();
     virtual std::shared_ptr<ServicesDispatcher> getServicesDispatcher();
     virtual std::shared_ptr<Processing::TaskDispatcher> getBackgroundDispatcher();
     // Empty before Init and after Reset.

@@ -78,10 +78,15 @@ TEST_F(LibraryLoaderTest, TheScanReportsEachBrokenManifestAndGoesOn) {
                     {"File: " + resources.manifestPath("A_NoManifest") + " doesn't exists"}),
              scanOf("B_NameOnly", {noLibrary("B_NameOnly")}),
              scanOf("C_PathOnly", {noLibrary("C_PathOnly")}),
-             scanOf("D_NotXml", {" ", noLibrary("D_NotXml")}),
+             scanOf("D_NotXml",
+                    {resources.manifestPath("D_NotXml") + ":1: Start tag expected, '<' not found",
+                     " ", noLibrary("D_NotXml")}),
              scanOf("E_EmptyElements", {noLibrary("E_EmptyElements")}),
              scanOf("F_Good", {}),
-             scanOf("G_ManifestIsAFolder", {" ", noLibrary("G_ManifestIsAFolder")}),
+             scanOf("G_ManifestIsAFolder",
+                    {"Services Library manifest file " +
+                         resources.manifestPath("G_ManifestIsAFolder") + " is not a regular file",
+                     " ", noLibrary("G_ManifestIsAFolder")}),
          }) {
         expected.insert(expected.end(), part.begin(), part.end());
     }
@@ -94,7 +99,9 @@ TEST_F(LibraryLoaderTest, TheScanReportsEachBrokenManifestAndGoesOn) {
     EXPECT_EQ(factory->getLibraryRecord(6)->name, "F");
     for (const auto& entry : log.entries("library-loader")) {
         const bool error = entry.message == " " || entry.message.rfind("No library", 0) == 0 ||
-                           entry.message.rfind("File: ", 0) == 0;
+                           entry.message.rfind("File: ", 0) == 0 ||
+                           entry.message.rfind("Services Library manifest file", 0) == 0 ||
+                           entry.message.rfind(resources.services(), 0) == 0;
         EXPECT_EQ(entry.level, error ? PLEXA_LOG_LEVEL_ERROR : PLEXA_LOG_LEVEL_INFO)
             << entry.message;
     }
