@@ -15,6 +15,7 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 
 #include "foundation/Logging.h"
@@ -103,8 +104,9 @@ public:
                 if (!skipPast("?>"))
                     return {};
             } else if (startsWith(rest, "<!")) {
-                if (declaresEntities())
-                    return "declares entities; manifests may not declare entities";
+                std::string declared = declarations();
+                if (!declared.empty())
+                    return declared;
                 if (!skipPast(">"))
                     return {};
             } else if (startsWith(rest, "</")) {
@@ -137,11 +139,20 @@ private:
         return true;
     }
 
-    // At "<!" that opens no comment or CDATA section: true when the declaration (a DOCTYPE
-    // with its internal subset) declares an entity. Leaves `at_` unchanged.
-    bool declaresEntities() const {
-        if (!startsWith(text_.substr(at_), "<!DOCTYPE"))
-            return startsWith(text_.substr(at_), "<!ENTITY");
+    // At "<!" that opens no comment or CDATA section: why the declaration (a DOCTYPE with its
+    // internal subset) may not be read, or empty. Entities are never allowed; neither are the
+    // other markup declarations (attribute defaults would add attributes the scan does not
+    // see). Leaves `at_` unchanged.
+    std::string declarations() const {
+        static const std::string kEntities =
+            "declares entities; manifests may not declare entities";
+        static const std::string kMarkup =
+            "declares markup in its document type; manifests may not declare markup";
+        const std::string_view rest = text_.substr(at_);
+        if (startsWith(rest, "<!ENTITY"))
+            return kEntities;
+        if (!startsWith(rest, "<!DOCTYPE"))
+            return kMarkup;
         char quote = 0;
         bool subset = false;
         for (size_t i = at_ + 2; i < text_.size(); ++i) {
@@ -154,19 +165,21 @@ private:
             } else if (subset && startsWith(text_.substr(i), "<!--")) {
                 const size_t end = text_.find("-->", i + 4);
                 if (end == std::string_view::npos)
-                    return false;
+                    return {};
                 i = end + 2;
             } else if (subset && startsWith(text_.substr(i), "<!ENTITY")) {
-                return true;
+                return kEntities;
+            } else if (subset && (c == '<' || c == '%')) {
+                return kMarkup;
             } else if (c == '[') {
                 subset = true;
             } else if (c == ']') {
                 subset = false;
             } else if (c == '>' && !subset) {
-                return false;
+                return {};
             }
         }
-        return false;
+        return {};
     }
 
     // At "<" of a start tag: counts its attributes and moves past its ">". False when the tag
@@ -407,6 +420,15 @@ void ManifestReader::onEntityDeclaration(void* context, const xmlChar*, int, con
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
 }
 
+void ManifestReader::onAttributeDeclaration(void* context, const xmlChar*, const xmlChar*, int, int,
+                                            const xmlChar*, xmlEnumeration* values) {
+    if (values != nullptr)
+        xmlFreeEnumeration(values);
+    ManifestReader* reader = readerOf(context);
+    reader->stopped = "declares markup in its document type; manifests may not declare markup";
+    xmlStopParser(static_cast<xmlParserCtxt*>(context));
+}
+
 xmlDoc* ManifestReader::parse(const std::string& content) {
     if (content.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return nullptr;
@@ -421,6 +443,7 @@ xmlDoc* ManifestReader::parse(const std::string& content) {
     parser->sax->startElementNs = &ManifestReader::onStartElement;
     parser->sax->endElementNs = &ManifestReader::onEndElement;
     parser->sax->entityDecl = &ManifestReader::onEntityDeclaration;
+    parser->sax->attributeDecl = &ManifestReader::onAttributeDeclaration;
     depth = 0;
     stopped.clear();
     // Manifests are local files: no network access; entities are never substituted (and a

@@ -16,7 +16,8 @@ namespace PlexaUnified {
 //   - a compressed (gzip) file: compressed manifests are not read;
 //   - a document not in an ASCII-compatible encoding (NUL bytes, a UTF-16 mark, EBCDIC, or
 //     an encoding declaration other than UTF-8, US-ASCII, ISO-8859-n or windows-125n);
-//   - a document that declares entities (in any form: no DTD-defined entity is ever expanded);
+//   - a document that declares entities (in any form: no DTD-defined entity is ever expanded)
+//     or any other markup in an internal document-type subset (attribute defaults, elements);
 //   - elements nested deeper than kMaxDepth, or an element with more than kMaxAttributes
 //     attributes (namespace declarations included). These are checked by a linear scan of the
 //     bytes before libxml2 sees them, and again while libxml2 parses.
@@ -70,6 +71,9 @@ private:
     static void onEntityDeclaration(void* context, const xmlChar* name, int type,
                                     const xmlChar* publicId, const xmlChar* systemId,
                                     xmlChar* content);
+    static void onAttributeDeclaration(void* context, const xmlChar* element, const xmlChar* name,
+                                       int type, int defaultType, const xmlChar* defaultValue,
+                                       xmlEnumeration* values);
 
     std::string path;
     int depth = 0;        // element depth during the parse
