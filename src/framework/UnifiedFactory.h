@@ -135,8 +135,8 @@ public:
     std::string getAuthenticatorName(unsigned int id);
     // The stored display name, or (stored from then on) getAuthenticatorName(id).
     std::string getAuthenticatorDisplayName(unsigned int id);
-    // The lowest id whose name equals the argument ignoring case; 0 (with a warning entry)
-    // when none.
+    // The lowest id whose name equals the argument ignoring case (0 is a valid id); 0 with a
+    // warning entry when none, after asking the loader once.
     unsigned int getAuthenticatorId(const std::string& name);
 
     // The built-in provider table; no state is touched, safe from any thread.

@@ -1,5 +1,6 @@
 // The unified factory's authenticator tables and the built-in provider table.
 #include <iterator>
+#include <optional>
 
 #include "TovikCoreUtils/StringUtils.h"
 #include "foundation/Logging.h"
@@ -85,23 +86,24 @@ std::string UnifiedFactory::getAuthenticatorDisplayName(unsigned int id) {
 }
 
 unsigned int UnifiedFactory::getAuthenticatorId(const std::string& name) {
-    auto find = [&]() -> unsigned int {
+    // 0 is also a valid id: a miss is told apart from a match under 0.
+    auto find = [&]() -> std::optional<unsigned int> {
         for (const auto& [id, candidate] : authenticatorNames) {
             if (TovikCoreUtils::caseInsensitiveStringEquals(candidate, name))
                 return id;
         }
-        return 0;
+        return std::nullopt;
     };
-    unsigned int id = find();
-    if (id == 0) {
+    std::optional<unsigned int> id = find();
+    if (!id) {
         loadAuthenticator(name);
         id = find();
     }
-    if (id == 0) {
+    if (!id) {
         PLEXA_LOG_WARNING(logger, kFile, "PlexaUnified::UnifiedFactory::getAuthenticatorId",
                           "No AuthenticatorId found for " << name);
     }
-    return id;
+    return id.value_or(0);
 }
 
 unsigned int UnifiedFactory::getDefaultAuthenticatorId(const std::string& name) {

@@ -122,6 +122,14 @@ TEST_F(AuthenticatorTest, AnUnknownNameGivesZeroAndOneWarning) {
     }
 }
 
+TEST_F(AuthenticatorTest, AnAuthenticatorUnderIdZeroIsFoundWithoutLoading) {
+    factory->setAuthenticator(0, "Zero", "Zero Chat", std::make_shared<StubAuthenticator>());
+    log.clear();
+    EXPECT_EQ(factory->getAuthenticatorId("zero"), 0u);
+    EXPECT_EQ(log.countContaining("Unable to find authenticator"), 0u);
+    EXPECT_EQ(log.countContaining("No AuthenticatorId found"), 0u);
+}
+
 TEST_F(AuthenticatorTest, ResetEmptiesTheTables) {
     factory->setAuthenticator(7, "Seven", "Seven Chat", std::make_shared<StubAuthenticator>());
     factory->Reset();
