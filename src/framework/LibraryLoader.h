@@ -39,7 +39,14 @@ class UnifiedFactory;
 // turn) returns at once and finds what is registered so far. A thread the injection entry
 // waits for must therefore not look up the library being injected.
 //
-// Every failure is logged (logger "library-loader") and swallowed; nothing is thrown.
+// Manifests are read by ManifestReader, which refuses special files, oversized, compressed or
+// entity-declaring documents and documents beyond its depth and attribute limits. Name texts
+// are taken up to 1 024 bytes, path texts up to 4 096. A name or id an earlier manifest listed
+// keeps its first listing, with a warning naming both manifests; an absolute path text is taken
+// below the manifest's folder, with a warning.
+//
+// Every failure is logged (logger "library-loader") and swallowed; nothing is thrown, also
+// not when reading one manifest throws (it is skipped with an error entry).
 //
 // Thread-safety: the lookups (Load...) may be called from any thread; `records` is read
 // without a lock, so LoadManifests and Reset must not overlap a lookup. Must be owned by a
