@@ -8,10 +8,10 @@
 #include "foundation/Logging.h"
 #include "framework/FeatureSet.h"
 #include "framework/IDataPersistor.h"
-#include "framework/LibraryLoader.h"
 #include "framework/ResourceMonitor.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedService.h"
+#include "framework/internal/LibraryLoader.h"
 #include "framework/internal/ManifestReader.h"
 
 namespace PlexaUnified {

@@ -12,6 +12,7 @@
 
 #include "FactoryTestSupport.h"
 #include "GatedInjection/GatedInjection.h"
+#include "HangGuard.h"
 #include "LogCapture.h"
 #include "framework/LibraryLoadState.h"
 #include "framework/LibraryRecord.h"
@@ -24,8 +25,6 @@ using PlexaUnified::LibraryLoadState;
 using PlexaUnified::UnifiedFactory;
 
 namespace {
-
-constexpr auto kLimit = std::chrono::seconds(30);
 
 // Counts the loader's "Waiting for the loading" entries and lets a test wait for a number of
 // them, or for another condition the test signals through notify().
@@ -50,7 +49,8 @@ public:
     template <typename Also>
     bool waitFor(int n, Also also) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, kLimit, [&] { return count_ >= n || also(); });
+        return changed_.wait_for(lock, plexatest::kHangGuard,
+                                 [&] { return count_ >= n || also(); });
     }
 
 private:

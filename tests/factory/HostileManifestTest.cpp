@@ -15,6 +15,7 @@
 #include <libxml/xmlerror.h>
 
 #include "FactoryTestSupport.h"
+#include "HangGuard.h"
 #include "LogCapture.h"
 #include "framework/LibraryRecord.h"
 #include "framework/UnifiedFactory.h"
@@ -144,7 +145,7 @@ TEST_F(HostileManifestTest, EachHostileManifestIsRefusedWithItsReasonAndTheScanG
     // The FIFO would hold a blocking open for ever: a watchdog releases it by opening the
     // other end, so that a regression fails instead of hanging.
     auto done = std::async(std::launch::async, [&] { init(); });
-    if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    if (done.wait_for(plexatest::kHangGuard) != std::future_status::ready) {
         ADD_FAILURE() << "reading the manifests blocked";
         const int writer = ::open(resources.manifestPath("F_Fifo").c_str(), O_WRONLY);
         if (writer >= 0)
