@@ -83,9 +83,12 @@ void UnifiedFactory::Reset() {
     initialized = false;
     Destroy();
     featureSets->clear();
-    authenticatorNames.clear();
-    authenticatorDisplayNames.clear();
-    authenticators.clear();
+    {
+        std::lock_guard<std::mutex> lock(authenticatorTables.lock);
+        authenticatorTables.names.clear();
+        authenticatorTables.displayNames.clear();
+        authenticatorTables.authenticators.clear();
+    }
     services->clear();
     resourceMonitor.reset();
     servicesDispatcher->clear();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,11 @@ class TaskDispatcher;
 // otherwise). While a loader or resource monitor exists it holds the factory alive: call
 // Reset before dropping the last handle.
 //
-// Thread-safety: the registry lookups and registrations, getService, the dispatcher getters
-// and the feature-set operations may be called from any thread. Init, Reset, Destroy, the
-// authenticator operations and setDataPersistor carry no lock and must not run at the same
-// time as other operations on the factory.
+// Thread-safety: the registry lookups and registrations, getService, the dispatcher getters,
+// the feature-set operations and the authenticator operations may be called from any thread
+// (a lookup on another thread while the library it needs is being injected waits for the
+// injection). Init, Reset, Destroy and setDataPersistor carry no lock and must not run at the
+// same time as other operations on the factory.
 class PLEXA_EXPORT UnifiedFactory : public FeatureSetAdapter,
                                     public std::enable_shared_from_this<UnifiedFactory> {
 public:
@@ -162,9 +164,19 @@ private:
     std::shared_ptr<LibraryLoader> libraryLoader;
     std::shared_ptr<TypeMap<UnifiedService>> services;
     std::shared_ptr<TypeMap<FeatureSet>> featureSets;
-    std::map<unsigned int, std::shared_ptr<Authenticator>> authenticators;
-    std::map<unsigned int, std::string> authenticatorNames;
-    std::map<unsigned int, std::string> authenticatorDisplayNames;
+    // The three authenticator tables under one lock, which is never held while a library is
+    // loaded. A copy takes the tables under the original's lock.
+    struct AuthenticatorTables {
+        AuthenticatorTables() = default;
+        AuthenticatorTables(const AuthenticatorTables& other);
+        AuthenticatorTables& operator=(const AuthenticatorTables& other);
+
+        mutable std::mutex lock;
+        std::map<unsigned int, std::shared_ptr<Authenticator>> authenticators;
+        std::map<unsigned int, std::string> names;
+        std::map<unsigned int, std::string> displayNames;
+    };
+    AuthenticatorTables authenticatorTables;
     std::shared_ptr<ServicesDispatcher> servicesDispatcher;
     std::shared_ptr<Processing::TaskDispatcher> backgroundDispatcher;
     std::shared_ptr<ResourceMonitor> resourceMonitor;
