@@ -112,6 +112,8 @@ TEST(SecretHygiene, AKeyPageThatCannotBeLockedIsReportedOnce) {
     const int status = pclose(probe.release());
     if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
         GTEST_SKIP() << "the probe could not be kept from locking memory";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "mlock succeeds without the right to lock memory here (sanitizer runtime)";
     ASSERT_TRUE(read);
     EXPECT_EQ(std::string(line), "warnings=1 roundtrip=1\n");
 }

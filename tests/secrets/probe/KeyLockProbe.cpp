@@ -1,7 +1,9 @@
 // Makes the secure-string key in a process that may not lock memory, and prints what it saw:
 // "warnings=<n> roundtrip=<0|1>", n being the log entries about the key page not being locked.
-// Exits 2 when the process could not be deprived of the right to lock memory.
+// Exits 2 when the process could not be deprived of the right to lock memory, 3 when locking
+// memory succeeds all the same (sanitizer runtimes make mlock a no-op that reports success).
 #include <linux/capability.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -35,6 +37,16 @@ bool forbidLockingMemory() {
 int main() {
     if (!forbidLockingMemory())
         return 2;
+    {
+        const long size = sysconf(_SC_PAGESIZE);
+        void* page = mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const bool locked = page != MAP_FAILED && mlock(page, static_cast<size_t>(size)) == 0;
+        if (page != MAP_FAILED)
+            munmap(page, static_cast<size_t>(size));
+        if (locked)
+            return 3;
+    }
     std::atomic<int> warnings{0};
     plexalogger::addSink([&](const plexalogger::LogEntry& entry) {
         if (entry.logger == "secure-string" && entry.level == PLEXA_LOG_LEVEL_WARNING &&
