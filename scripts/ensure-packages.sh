@@ -6,7 +6,7 @@ set -euo pipefail
 
 declare -A groups=(
   [build]="build-essential cmake ninja-build pkg-config libxml2-dev libssl-dev libspdlog-dev"
-  [test]="libgtest-dev libgmock-dev"
+  [test]="libgtest-dev libgmock-dev zlib1g-dev"
   [bench]="libbenchmark-dev libboost-dev libtbb-dev libconcurrentqueue-dev librttr-dev"
   [shell]="libcli11-dev nlohmann-json3-dev libedit-dev"
   [dbus]="libsystemd-dev dbus-daemon systemd libglib2.0-bin python3-dbus python3-gi"
