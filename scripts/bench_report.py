@@ -94,6 +94,8 @@ def rows():
     out.append(row("interpreter", "execute (request prebuilt), reflector made per lookup",
                    "BM_InterpreterExecuteOnly/freshReflector:1",
                    "BM_DirectReflectedCalls/freshReflector:1", 1.5))
+    out.append(row("bus", "method round trip via plexa-busd vs a minimal sd-bus service",
+                   "BM_BusRoundTrip_Bridge/real_time", "BM_BusRoundTrip_SdBusPeer/real_time", 1.3))
     return out
 
 

@@ -12,6 +12,7 @@
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedService.h"
 #include "framework/internal/LibraryLoader.h"
+#include "framework/internal/ManifestReader.h"
 
 namespace PlexaUnified {
 
@@ -46,6 +47,14 @@ UnifiedFactory& UnifiedFactory::operator=(const UnifiedFactory& other) = default
 
 UnifiedFactory::~UnifiedFactory() = default;
 
+void UnifiedFactory::setManifestSizeLimit(std::size_t bytes) {
+    ManifestReader::setSizeLimit(bytes);
+}
+
+std::size_t UnifiedFactory::getManifestSizeLimit() {
+    return ManifestReader::sizeLimit();
+}
+
 void UnifiedFactory::Init() {
     static constexpr const char* kFunction = "PlexaUnified::UnifiedFactory::Init";
     PLEXA_LOG_INFO(logger, kFile, kFunction, "Initializing");
@@ -74,9 +83,12 @@ void UnifiedFactory::Reset() {
     initialized = false;
     Destroy();
     featureSets->clear();
-    authenticatorNames.clear();
-    authenticatorDisplayNames.clear();
-    authenticators.clear();
+    {
+        std::lock_guard<std::mutex> lock(authenticatorTables.lock);
+        authenticatorTables.names.clear();
+        authenticatorTables.displayNames.clear();
+        authenticatorTables.authenticators.clear();
+    }
     services->clear();
     resourceMonitor.reset();
     servicesDispatcher->clear();

@@ -61,4 +61,20 @@ std::shared_ptr<Reflector> ReflectorFactory::GetReflectorForStruct(std::string t
     return detail::callRegisteredFactory(factoryMethodMapForStructs, typeName, std::move(data));
 }
 
+bool ReflectorFactory::HasReflectorFactoryMethod(const std::string& name) {
+    return factoryMethodMap.count(name) != 0;
+}
+
+bool ReflectorFactory::HasReflectorFactoryMethodForCallback(const std::string& name) {
+    return factoryMethodMapForCallbacks.count(name) != 0;
+}
+
+bool ReflectorFactory::HasReflectorFactoryMethodForEnum(const std::string& name) {
+    return factoryMethodMapForEnums.count(name) != 0;
+}
+
+bool ReflectorFactory::HasReflectorFactoryMethodForStruct(const std::string& name) {
+    return factoryMethodMapForStructs.count(name) != 0;
+}
+
 }  // namespace PlexaUnified

@@ -132,7 +132,12 @@ TEST_F(PluginFaultTest, MisbehavingLibrariesAreLoggedWithTheirCauseAndTheHostGoe
 }
 
 TEST_F(PluginFaultTest, HostileManifestsAreRefusedOrReadAndTheScanGoesOn) {
-    // 100 000 service entries: all read, the last one found.
+    // 100 000 service entries (about 4 MB, so with the manifest size limit raised to its
+    // largest): all read, the last one found.
+    struct SizeLimit {
+        SizeLimit() { UnifiedFactory::setManifestSizeLimit(16 * 1024 * 1024); }
+        ~SizeLimit() { UnifiedFactory::setManifestSizeLimit(0); }
+    } raised;
     std::string many = "<services>";
     for (int i = 0; i < 100000; ++i)
         many += "<service name=\"S" + std::to_string(i) + "\" id=\"" + std::to_string(200000 + i) +
