@@ -261,6 +261,31 @@ TEST_F(GeneratedResources, AFailedServiceLookupShowsWhyTheServiceCouldNotBeHad) 
     }
 }
 
+TEST_F(GeneratedResources, LibrariesShowsEachLibrarysLoadStateAfterLookups) {
+    auto run = runShell(on({}), "call Ghost/x\ncall Hollow/x\nlibraries\n");
+    EXPECT_EQ(run.exitCode, 1) << run.describe();
+    EXPECT_THAT(run.out, HasSubstr("FactoryProbe (not loaded)\n"));
+    EXPECT_THAT(run.out, HasSubstr("NoEntry (entry missing: InjectNoEntry)\n"));
+    EXPECT_THAT(run.out, testing::ContainsRegex("Missing \\(load failed: [^\n]*cannot open shared "
+                                                "object file"));
+    // The manifest without a path gives no library: named, but the others stay listed.
+    EXPECT_THAT(run.err, HasSubstr("warning: no library could be read from the manifest"));
+    EXPECT_THAT(run.err, HasSubstr("NoPath.xml"));
+
+    auto json = runShell(on({"--json"}), "call Hollow/x\nlibraries\n");
+    const auto lines = json.jsonLines();
+    ASSERT_EQ(lines.size(), 2u) << json.describe();
+    bool found = false;
+    for (const auto& library : lines[1]["libraries"]) {
+        if (library["name"] == "NoEntry") {
+            found = true;
+            EXPECT_EQ(library["state"], "entry missing");
+            EXPECT_EQ(library["loadError"], "InjectNoEntry");
+        }
+    }
+    EXPECT_TRUE(found) << json.describe();
+}
+
 TEST_F(GeneratedResources, AuthFindsAnAuthenticatorByIdOrByNameIgnoringCase) {
     for (const std::string target : {"1000", "heron"}) {
         SCOPED_TRACE(target);

@@ -1,8 +1,6 @@
 // What one shell session holds, and the steps every command shares.
 #include "Session.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -10,6 +8,7 @@
 #include "SecretText.h"
 #include "TovikCoreUtils/FileUtils.h"
 #include "TovikCoreUtils/StringUtils.h"
+#include "framework/LibraryLoadState.h"
 #include "framework/LibraryRecord.h"
 #include "framework/RegistryKey.h"
 #include "framework/ServiceFactory.h"
@@ -222,15 +221,23 @@ std::vector<std::string> Session::diagnoseService(const std::string& name) const
         const auto& names = record->serviceNames;
         if (std::find(names.begin(), names.end(), key) == names.end())
             continue;
-        if (!record->module)
-            return {"library " + record->name + " lists it, but " + record->path +
-                    " could not be loaded"};
-        const std::string entry = "Inject" + record->name;
-        if (!dlsym(record->module, entry.c_str()))
-            return {"library " + record->name + " is loaded, but has no injection entry \"" +
-                    entry + "\""};
-        return {"library " + record->name +
-                " is loaded and injected, but registered nothing under \"" + key + "\""};
+        const std::string error = record->loadError();
+        switch (record->loadState()) {
+            case LibraryLoadState::LoadFailed:
+                return {"library " + record->name + " lists it, but " + record->path +
+                        " could not be loaded" + (error.empty() ? "" : ": " + error)};
+            case LibraryLoadState::EntryMissing:
+                return {"library " + record->name + " is loaded, but has no injection entry \"" +
+                        error + "\""};
+            case LibraryLoadState::Injected:
+                return {"library " + record->name +
+                        " is loaded and injected, but registered nothing under \"" + key + "\""};
+            case LibraryLoadState::NotLoaded:
+            case LibraryLoadState::Loading:
+                break;
+        }
+        return {"library " + record->name + " lists it; its load state is \"" +
+                toString(record->loadState()) + "\""};
     }
     std::vector<std::string> notes{"no manifest below " +
                                    TovikCoreUtils::FileUtils::getResourcesDirectory() +

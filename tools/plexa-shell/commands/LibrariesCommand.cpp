@@ -1,11 +1,13 @@
-// `libraries`: every manifest's library with what it provides and how far its loading got, and
-// the manifests that could not be read.
+// `libraries`: every manifest's library with what it provides and its load state ("not
+// loaded", "injected", "entry missing: Inject<Name>", "load failed: <why>"), and the manifests
+// no library could be read from.
 #include <algorithm>
 #include <filesystem>
 
 #include "Session.h"
 #include "ShellCommand.h"
 #include "TovikCoreUtils/FileUtils.h"
+#include "framework/LibraryLoadState.h"
 #include "framework/LibraryRecord.h"
 #include "framework/RegistryKey.h"
 
@@ -81,6 +83,8 @@ public:
                 {{"name", record->name},
                  {"path", record->path},
                  {"loaded", record->module != nullptr},
+                 {"state", PlexaUnified::toString(record->loadState())},
+                 {"loadError", record->loadError()},
                  {"services", pairs(record->serviceNames, record->serviceIds, true)},
                  {"featureSets", pairs(record->featureSetNames, record->featureSetIds, true)},
                  {"authenticators",
@@ -98,8 +102,10 @@ public:
             if (libraries.empty() && unread.empty())
                 out << "no libraries below " << resources << "/services\n";
             for (const auto& library : libraries) {
-                out << library["name"].get<std::string>()
-                    << (library["loaded"].get<bool>() ? " (loaded)" : " (not loaded)") << '\n'
+                const std::string error = library["loadError"].get<std::string>();
+                out << library["name"].get<std::string>() << " ("
+                    << library["state"].get<std::string>() << (error.empty() ? "" : ": " + error)
+                    << ")\n"
                     << "  path:           " << library["path"].get<std::string>() << '\n'
                     << "  services:       " << describe(library["services"]) << '\n'
                     << "  feature sets:   " << describe(library["featureSets"]) << '\n'
