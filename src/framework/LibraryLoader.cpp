@@ -22,6 +22,7 @@
 #include "foundation/Logging.h"
 #include "foundation/TaskDroppedError.h"
 #include "framework/FunctorTask.h"
+#include "framework/RegistryKey.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedException.h"
 #include "framework/UnifiedFactory.h"
@@ -266,14 +267,14 @@ void LibraryLoader::processManifest(const std::string& manifestPath, int fd) {
             } else if (isElement(node, "services")) {
                 forEachItemAttribute(node, "service", [&](const xmlAttr* a, std::string v) {
                     if (isAttribute(a, "name"))
-                        record->serviceNames.push_back("class " + v);
+                        record->serviceNames.push_back(std::string(kRegistryKeyPrefix) + v);
                     else if (isAttribute(a, "id"))
                         record->serviceIds.push_back(parseId(v));
                 });
             } else if (isElement(node, "featuresets")) {
                 forEachItemAttribute(node, "featureset", [&](const xmlAttr* a, std::string v) {
                     if (isAttribute(a, "name"))
-                        record->featureSetNames.push_back("class " + v);
+                        record->featureSetNames.push_back(std::string(kRegistryKeyPrefix) + v);
                     else if (isAttribute(a, "id"))
                         record->featureSetIds.push_back(parseId(v));
                 });
