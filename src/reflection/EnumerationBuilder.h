@@ -81,7 +81,9 @@ template <class E>
 requires std::is_enum_v<E> && NamedReflectedType<E>
 class EnumerationBuilder {
 public:
-    explicit EnumerationBuilder(std::initializer_list<std::pair<const char*, E>> values)
+    // `values`: pairs of a name and a value, in declaration order.
+    template <class Range>
+    explicit EnumerationBuilder(const Range& values)
         : facts_(std::make_shared<std::vector<EnumerationFact<E>>>()) {
         std::vector<std::pair<std::string, E>> table;
         for (const auto& [name, value] : values)
@@ -131,9 +133,14 @@ private:
     std::shared_ptr<std::vector<EnumerationFact<E>>> facts_;
 };
 
-// Starts the registration of enumeration `E`; see EnumerationBuilder.
+// Starts the registration of enumeration `E` from pairs of a name and a value (a braced list or
+// any range of pairs); see EnumerationBuilder.
 template <class E>
 EnumerationBuilder<E> enumeration(std::initializer_list<std::pair<const char*, E>> values) {
+    return EnumerationBuilder<E>(values);
+}
+template <class E, class Range>
+EnumerationBuilder<E> enumeration(const Range& values) {
     return EnumerationBuilder<E>(values);
 }
 
