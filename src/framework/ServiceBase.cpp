@@ -50,7 +50,7 @@ std::string ServiceBase::getServiceVersion() {
 }
 
 bool ServiceBase::isAvailable() {
-    std::lock_guard<std::mutex> lock(notifierLock_);
+    std::lock_guard<std::mutex> lock(lock_);
     return identity_.available;
 }
 
@@ -61,7 +61,7 @@ std::string ServiceBase::getInterfaceName() {
 void ServiceBase::setAvailable(bool available) {
     EnsureUpdateAccess(true);
     {
-        std::lock_guard<std::mutex> lock(notifierLock_);
+        std::lock_guard<std::mutex> lock(lock_);
         if (identity_.available == available)
             return;
         identity_.available = available;
@@ -71,19 +71,11 @@ void ServiceBase::setAvailable(bool available) {
 }
 
 std::shared_ptr<PropertyNotifier> ServiceBase::notifier(std::string_view name) {
-    return notifierImpl(name);
+    return named_.get(name);
 }
 
 void ServiceBase::notify(std::string_view name) {
-    std::shared_ptr<PropertyNotifierImpl> found;
-    {
-        std::lock_guard<std::mutex> lock(notifierLock_);
-        auto it = notifiers_.find(name);
-        if (it == notifiers_.end())
-            return;
-        found = it->second;
-    }
-    found->fire();
+    named_.fire(name);
 }
 
 std::shared_ptr<UnifiedFactory> ServiceBase::getFactory() const {
@@ -93,17 +85,9 @@ std::shared_ptr<UnifiedFactory> ServiceBase::getFactory() const {
 void ServiceBase::createNotifiers() {
     if (notifiers)
         return;
-    auto set = std::make_shared<ServiceBaseNotifiers>(notifierImpl("available"));
+    auto set = std::make_shared<ServiceBaseNotifiers>(named_.getImpl("available"));
     notifiers = set;
     addObserver(set);
-}
-
-std::shared_ptr<PropertyNotifierImpl> ServiceBase::notifierImpl(std::string_view name) {
-    std::lock_guard<std::mutex> lock(notifierLock_);
-    auto it = notifiers_.find(name);
-    if (it == notifiers_.end())
-        it = notifiers_.emplace(std::string(name), std::make_shared<PropertyNotifierImpl>()).first;
-    return it->second;
 }
 
 }  // namespace PlexaUnified

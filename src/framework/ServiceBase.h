@@ -1,20 +1,19 @@
 // ServiceBase: the operations every service repeats, so a service class holds only its own.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include "foundation/Export.h"
+#include "framework/NamedNotifiers.h"
 #include "framework/UnifiedBusinessObjectImpl.h"
 #include "framework/UnifiedService.h"
 
 namespace PlexaUnified {
 
 class PropertyNotifier;
-class PropertyNotifierImpl;
 class UnifiedFactory;
 
 // A UnifiedService with its name, id and version fixed at construction, an availability flag
@@ -77,12 +76,10 @@ protected:
     void createNotifiers() override;
 
 private:
-    std::shared_ptr<PropertyNotifierImpl> notifierImpl(std::string_view name);
-
     std::shared_ptr<UnifiedFactory> factory_;
     Identity identity_;
-    std::mutex notifierLock_;
-    std::map<std::string, std::shared_ptr<PropertyNotifierImpl>, std::less<>> notifiers_;
+    mutable std::mutex lock_;
+    NamedNotifiers named_;
 };
 
 }  // namespace PlexaUnified

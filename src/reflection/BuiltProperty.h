@@ -73,15 +73,15 @@ public:
     using Value = std::remove_cvref_t<typename detail::CallShape<G>::Result>;
     using Type = ReflectedType<Value>;
 
-    FunctionPropertyBinding(std::string name, G getter, S setter, N notifier, C change, When when)
+    FunctionPropertyBinding(std::string name, G getter, S setter, N source, C lastChange, When when)
         : PropertyBinding<T>(
               PropertySignature{std::move(name), Type::text(), std::is_null_pointer_v<S>,
                                 detail::VectorType<Value>},
               Type::kPrimitive),
           getter_(std::move(getter)),
           setter_(std::move(setter)),
-          notifier_(std::move(notifier)),
-          change_(std::move(change)),
+          notifier_(std::move(source)),
+          change_(std::move(lastChange)),
           when_(std::move(when)) {}
 
     std::shared_ptr<ReturnValue> get(T& object) const override {
