@@ -46,8 +46,8 @@ inline std::string parametersText(const std::vector<ParameterSignature>& paramet
 
 }  // namespace detail
 
-// What every object of one reflected class shares for one method overload: its signature and
-// how to check and make the call. Immutable once built; read from any thread.
+// What every object of one reflected class shares for one method overload: its signature, and
+// the method object it makes for one object. Immutable once built; read from any thread.
 template <class T>
 class MethodBinding {
 public:
@@ -56,13 +56,8 @@ public:
           parametersText_(detail::parametersText(signature_.parameters)) {}
     virtual ~MethodBinding() = default;
 
-    // Whether the parameters (an empty handle holds none) suit this overload: their number, the
-    // dynamic type of each, and the member's condition if it has one.
-    virtual bool accepts(const T& object, const ParametersCollection* parameters) const = 0;
-    // Makes the call. Parameters that do not suit throw std::invalid_argument (the interpreter
-    // asks accepts first); whatever the member throws passes through.
-    virtual std::shared_ptr<ReturnValue> invoke(T& object,
-                                                const ParametersCollection* parameters) const = 0;
+    // The method of this overload bound to `object` (held strongly, like a hand-written method).
+    virtual std::shared_ptr<Method> bind(const std::shared_ptr<T>& object) const = 0;
 
     const MethodSignature& signature() const { return signature_; }
     const std::string& parametersText() const { return parametersText_; }
@@ -72,15 +67,50 @@ private:
     std::string parametersText_;
 };
 
+// One overload bound to one object: what a builder-made reflector holds in its methods table.
+// Thread-safety: as the object's member allows.
+template <class T, class Binding>
+class BuiltMethod final : public Method, public SignedMethod {
+public:
+    BuiltMethod(std::shared_ptr<const Binding> binding, std::shared_ptr<T> object)
+        : Method(binding->signature().returnType, binding->parametersText(),
+                 binding->signature().name),
+          binding_(std::move(binding)),
+          object_(std::move(object)) {}
+
+    // Whether the parameters (an empty handle holds none) suit this overload: their number, the
+    // dynamic type of each, and the member's condition if it has one.
+    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
+        return binding_->accepts(*object_, parameters.get());
+    }
+    // Makes the call. Parameters that do not suit throw std::invalid_argument (the interpreter
+    // asks acceptsParameters first); whatever the member throws passes through.
+    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
+        return binding_->invoke(*object_, parameters.get());
+    }
+    const MethodSignature& signature() const override { return binding_->signature(); }
+
+private:
+    std::shared_ptr<const Binding> binding_;
+    std::shared_ptr<T> object_;
+};
+
 template <class T, class F, class When, class R, class... A>
-class FunctionMethodBinding final : public MethodBinding<T> {
+class FunctionMethodBinding final
+    : public MethodBinding<T>,
+      public std::enable_shared_from_this<FunctionMethodBinding<T, F, When, R, A...>> {
 public:
     FunctionMethodBinding(MethodSignature signature, F function, When when)
         : MethodBinding<T>(std::move(signature)),
           function_(std::move(function)),
           when_(std::move(when)) {}
 
-    bool accepts(const T& object, const ParametersCollection* parameters) const override {
+    std::shared_ptr<Method> bind(const std::shared_ptr<T>& object) const override {
+        return std::make_shared<BuiltMethod<T, FunctionMethodBinding>>(this->shared_from_this(),
+                                                                       object);
+    }
+
+    bool accepts(const T& object, const ParametersCollection* parameters) const {
         const int count = parameters ? parameters->size() : 0;
         if (count != static_cast<int>(sizeof...(A)))
             return false;
@@ -90,8 +120,7 @@ public:
             return acceptsAll(object, *parameters, std::index_sequence_for<A...>());
     }
 
-    std::shared_ptr<ReturnValue> invoke(T& object,
-                                        const ParametersCollection* parameters) const override {
+    std::shared_ptr<ReturnValue> invoke(T& object, const ParametersCollection* parameters) const {
         const int count = parameters ? parameters->size() : 0;
         if (count != static_cast<int>(sizeof...(A)))
             refuse();
@@ -144,30 +173,6 @@ private:
 
     F function_;
     When when_;
-};
-
-// One overload bound to one object: what a builder-made reflector holds in its methods table.
-// Holds the object, like a hand-written method. Thread-safety: as the object's member allows.
-template <class T>
-class BuiltMethod final : public Method, public SignedMethod {
-public:
-    BuiltMethod(std::shared_ptr<const MethodBinding<T>> binding, std::shared_ptr<T> object)
-        : Method(binding->signature().returnType, binding->parametersText(),
-                 binding->signature().name),
-          binding_(std::move(binding)),
-          object_(std::move(object)) {}
-
-    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
-        return binding_->accepts(*object_, parameters.get());
-    }
-    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
-        return binding_->invoke(*object_, parameters.get());
-    }
-    const MethodSignature& signature() const override { return binding_->signature(); }
-
-private:
-    std::shared_ptr<const MethodBinding<T>> binding_;
-    std::shared_ptr<T> object_;
 };
 
 // The binding of `function` (see CallShape) as method `name` with the parameter names given;

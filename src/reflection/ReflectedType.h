@@ -178,7 +178,9 @@ struct ReflectedType<T> {
     static bool valid(const Parameter&, bool) { return true; }
     static T value(const Parameter& parameter) { return parameter.getParameterValue(); }
     static std::shared_ptr<ReturnValue> result(T value) {
-        return std::make_shared<TypedReturnValue<T>>(text(), std::move(value));
+        // From the literal, as a hand-written method does: no text temporary to move.
+        return std::make_shared<TypedReturnValue<T>>(detail::BuiltinText<T>::value.data(),
+                                                     std::move(value));
     }
 };
 

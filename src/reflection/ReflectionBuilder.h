@@ -63,7 +63,7 @@ public:
         : name_(reflection.name), object_(std::move(object)) {
         auto methods = Methods();
         for (const auto& binding : reflection.methods)
-            methods->addMethod(std::make_shared<BuiltMethod<T>>(binding, object_));
+            methods->addMethod(binding->bind(object_));
         auto properties = Properties();
         for (const auto& binding : reflection.properties) {
             if (binding->signature().list)
