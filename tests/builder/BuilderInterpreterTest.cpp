@@ -10,6 +10,7 @@
 
 #include "BuilderWorld.h"
 #include "framework/DispatcherAccessException.h"
+#include "framework/PropertyNotifierConnection.h"
 #include "interpreter/Subscription.h"
 #include "reflection/ActualParameter.h"
 #include "reflection/ParametersCollection.h"
@@ -191,6 +192,13 @@ TEST_F(BuilderCalls, PropertiesReadSetAndNotifyTheirSubscribers) {
     EXPECT_EQ(call("Workshop/favourite", {{"favourite", "null", "i", "Item"}}).text,
               "NULL_SHARED_PTR");
     EXPECT_EQ(workshop->getFavourite(), nullptr);
+
+    // The connection holds the property (through the getter) until it is disconnected.
+    auto connection = subscribed->getResult().lock();
+    ASSERT_TRUE(connection);
+    connection->disconnect();
+    call("Workshop/title", {{"title", "string", "t", "Smithy"}});
+    EXPECT_EQ(seen.size(), 1u) << "a disconnected subscriber was still told";
 }
 
 TEST_F(BuilderCalls, ListSubscribersHearEachChangeAsTheChangeFunctionDescribesIt) {

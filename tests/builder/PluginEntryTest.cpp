@@ -61,6 +61,7 @@ TEST(PluginEntry, RegistersUnderTheRegistryKeyAndLogsEveryFailureWithThePluginsN
         EXPECT_EQ(entries.back().level, PLEXA_LOG_LEVEL_ERROR);
         EXPECT_EQ(entries.back().function, "InjectBuilderProbe");
     }
+    factory->getServiceRegistry()->clear();  // the registered service holds the factory
 }
 
 }  // namespace
