@@ -1,5 +1,5 @@
 // Reads the library manifests and loads plug-in libraries on the dispatcher thread.
-#include "framework/LibraryLoader.h"
+#include "framework/internal/LibraryLoader.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -21,11 +21,11 @@
 #include "TovikCoreUtils/SystemUtils.h"
 #include "foundation/Logging.h"
 #include "foundation/TaskDroppedError.h"
-#include "framework/FunctorTask.h"
 #include "framework/RegistryKey.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedException.h"
 #include "framework/UnifiedFactory.h"
+#include "framework/internal/FunctorTask.h"
 
 namespace PlexaUnified {
 

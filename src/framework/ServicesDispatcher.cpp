@@ -259,11 +259,9 @@ void ServicesDispatcher::waitForTaskAvailable(int timeoutMs, bool limited) {
     taskAvailableSignalled_.store(false, std::memory_order_release);
     if (taskQueue_->size() != 0)
         return;
-    if (limited) {
-        taskAvailable_.wait(timeoutMs);
-    } else {
-        taskAvailable_.wait();
-    }
+    // Woken, timed out or unusable, the caller only needs to get control back.
+    [[maybe_unused]] const bool woken =
+        limited ? taskAvailable_.wait(timeoutMs) : taskAvailable_.wait();
 }
 
 // ---- Watchdog ------------------------------------------------------------------------------

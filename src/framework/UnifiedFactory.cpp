@@ -8,11 +8,11 @@
 #include "foundation/Logging.h"
 #include "framework/FeatureSet.h"
 #include "framework/IDataPersistor.h"
-#include "framework/LibraryLoader.h"
 #include "framework/RegistryKey.h"
 #include "framework/ResourceMonitor.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedService.h"
+#include "framework/internal/LibraryLoader.h"
 
 namespace PlexaUnified {
 

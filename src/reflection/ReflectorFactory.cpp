@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "framework/UnifiedBusinessObject.h"
-#include "reflection/FactoryMapLookup.h"
 #include "reflection/Reflector.h"
 #include "reflection/UnifiedCallback.h"
+#include "reflection/internal/FactoryMapLookup.h"
 
 namespace PlexaUnified {
 

@@ -1,5 +1,5 @@
 // LibraryLoader: the scan of the services folder and the manifest format.
-#include "framework/LibraryLoader.h"
+#include "framework/internal/LibraryLoader.h"
 
 #include <algorithm>
 #include <filesystem>

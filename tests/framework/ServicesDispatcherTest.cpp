@@ -13,8 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "HangGuard.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
+#include "QueuedSignal.h"
 #include "TovikCoreUtils/ThreadUtils.h"
 #include "foundation/Task.h"
 #include "foundation/TaskDroppedError.h"
@@ -26,7 +28,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kHangGuard = 30s;
+using plexatest::kHangGuard;
+using plexatest::QueuedSignal;
 const std::string kLogger = "services-dispatcher";
 
 template <typename F>
@@ -43,17 +46,6 @@ class CountingCallback : public ServicesDispatcherCallback {
 public:
     void onTaskQueued() override { calls.fetch_add(1); }
     std::atomic<int> calls{0};
-};
-
-// Tells the test, from inside the enqueue, that a task has been queued.
-class QueuedSignal : public ServicesDispatcherCallback {
-public:
-    void onTaskQueued() override {
-        if (!fired.exchange(true))
-            promise.set_value();
-    }
-    std::promise<void> promise;
-    std::atomic<bool> fired{false};
 };
 
 // A task whose getName() calls are counted.
@@ -419,7 +411,7 @@ TEST(ServicesDispatcher, EnqueueBlockReturnsOnlyAfterThePumpRanTheTask) {
     std::atomic<bool> ran{false};
     auto caller = onOtherThread([&] { dispatcher.enqueueBlock([&] { ran = true; }, "load"); });
 
-    ASSERT_EQ(queued->promise.get_future().wait_for(kHangGuard), std::future_status::ready);
+    ASSERT_TRUE(queued->waitFor());
     EXPECT_EQ(caller.wait_for(0ms), std::future_status::timeout);
     EXPECT_FALSE(ran.load());
     dispatcher.pumpAll();
@@ -435,7 +427,7 @@ TEST(ServicesDispatcher, EnqueueBlockRethrowsTheTaskExceptionOnBothSides) {
     dispatcher.setDispatcherCallback(queued);
     auto caller = onOtherThread(
         [&] { dispatcher.enqueueBlock([] { throw std::runtime_error("load failed"); }, "load"); });
-    ASSERT_EQ(queued->promise.get_future().wait_for(kHangGuard), std::future_status::ready);
+    ASSERT_TRUE(queued->waitFor());
     EXPECT_THROW(dispatcher.pumpAll(), std::runtime_error);
     ASSERT_TRUE(finishes(caller));
     EXPECT_THROW(caller.get(), std::runtime_error);
@@ -447,7 +439,7 @@ TEST(ServicesDispatcher, EnqueueBlockIsReleasedWhenClearDropsItsTask) {
     dispatcher.setDispatcherCallback(queued);
     std::atomic<bool> ran{false};
     auto caller = onOtherThread([&] { dispatcher.enqueueBlock([&] { ran = true; }, "load"); });
-    ASSERT_EQ(queued->promise.get_future().wait_for(kHangGuard), std::future_status::ready);
+    ASSERT_TRUE(queued->waitFor());
     dispatcher.clear();
     ASSERT_TRUE(finishes(caller));
     EXPECT_THROW(caller.get(), plexa::TaskDroppedError);
@@ -461,7 +453,7 @@ TEST(ServicesDispatcher, EnqueueBlockIsReleasedWhenTheDispatcherIsDestroyed) {
     dispatcher->setDispatcherCallback(queued);
     ServicesDispatcher* raw = dispatcher.get();
     auto caller = onOtherThread([raw] { raw->enqueueBlock([] {}, "load"); });
-    ASSERT_EQ(queued->promise.get_future().wait_for(kHangGuard), std::future_status::ready);
+    ASSERT_TRUE(queued->waitFor());
     dispatcher.reset();
     ASSERT_TRUE(finishes(caller));
     EXPECT_THROW(caller.get(), plexa::TaskDroppedError);

@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "FactoryTestSupport.h"
 #include "LogCapture.h"
+#include "ResourcesFolder.h"
 #include "framework/LibraryRecord.h"
 #include "framework/ServiceFactoryImpl.h"
 #include "framework/UnifiedFactory.h"
 #include "framework/UnifiedService.h"
 
-using factorytest::manifest;
+using plexatest::manifest;
 using PlexaUnified::ServiceFactory;
 using PlexaUnified::ServiceFactoryImpl;
 using PlexaUnified::UnifiedFactory;
@@ -53,7 +53,7 @@ protected:
 
     plexatest::LogCapture log{
         {{"library-loader", PLEXA_LOG_LEVEL_DEBUG}, {"unified-factory", PLEXA_LOG_LEVEL_DEBUG}}};
-    factorytest::ResourcesFolder resources;
+    plexatest::ResourcesFolder resources;
     std::shared_ptr<UnifiedFactory> factory;
     std::shared_ptr<ServiceFactoryImpl> client;  // built by its first lookup
 };

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "HangGuard.h"
+
 namespace shelltest {
 
 // What one run of the shell gave.
@@ -26,14 +28,14 @@ struct ShellRun {
 // reads it as a script) and closing it. A child still running after `guard` is killed and
 // reported as hung.
 ShellRun runShell(const std::vector<std::string>& arguments, const std::string& input = "",
-                  std::chrono::seconds guard = std::chrono::seconds(60));
+                  std::chrono::seconds guard = plexatest::kHangGuard);
 
 // Runs plexa-shell with `arguments` on a pseudo-terminal (so it shows its prompt), typing
 // `input` and collecting everything the terminal shows into `out`. HOME is `home`, where the
 // prompt keeps its history. Killed and reported as hung after `guard`.
 ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std::string& input,
                             const std::string& home,
-                            std::chrono::seconds guard = std::chrono::seconds(60));
+                            std::chrono::seconds guard = plexatest::kHangGuard);
 
 // The arguments for the build's sample resources followed by `arguments`.
 std::vector<std::string> onSamples(std::vector<std::string> arguments);
