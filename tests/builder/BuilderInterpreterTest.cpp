@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BuilderWorld.h"
+#include "HangGuard.h"
 #include "framework/DispatcherAccessException.h"
 #include "framework/PropertyNotifierConnection.h"
 #include "interpreter/Subscription.h"
@@ -231,7 +232,7 @@ TEST_F(BuilderCalls, SetsOffTheDispatcherThreadThrowAndChangeNothing) {
         }
         return false;
     });
-    ASSERT_EQ(set.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(set.wait_for(plexatest::kHangGuard), std::future_status::ready);
     EXPECT_TRUE(set.get());
     EXPECT_EQ(workshop->getTitle(), "Workshop");
 }
