@@ -76,6 +76,16 @@ def rows():
                    "BM_RttrInvokeByName", 2.0))
     out.append(row("reflection", "getMethod+invoke vs RTTR get_method+invoke", "BM_ReflectedCall",
                    "BM_RttrGetMethodThenInvoke"))
+    out.append(row("builder", "getMethod+invoke vs hand-written", "BM_BuilderGetMethodInvoke",
+                   "BM_HandWrittenGetMethodInvoke", 1.05))
+    out.append(row("builder", "cached invoke vs hand-written", "BM_BuilderCachedInvoke",
+                   "BM_HandWrittenCachedInvoke", 1.05))
+    out.append(row("builder", "making a reflector vs hand-written", "BM_BuilderMakeReflector",
+                   "BM_HandWrittenMakeReflector"))
+    out.append(row("builder", "getMethod+invoke vs RTTR get_method+invoke",
+                   "BM_BuilderGetMethodInvoke", "BM_RttrGetMethodInvoke"))
+    out.append(row("builder", "cached invoke vs RTTR cached invoke", "BM_BuilderCachedInvoke",
+                   "BM_RttrCachedInvoke"))
     for n in (10, 100):
         out.append(row("reflection", f"getMethod+invoke, last of {n} overloads vs only one",
                        f"BM_ReflectedCallOverloads/overloads:{n}",

@@ -248,12 +248,13 @@ void LibraryLoader::readRecord(const std::string& manifestPath, ManifestReader& 
         return std::string();
     };
     // A listed name over its bound is left out of its list (the lists are independent).
-    auto listedName = [&](std::string value, std::vector<std::string>& list, const char* prefix) {
+    auto listedName = [&](std::string value, std::vector<std::string>& list,
+                          std::string_view prefix) {
         if (value.size() > kMaxNameLength) {
             bounded(std::move(value), kMaxNameLength, "listed name");
             return;
         }
-        list.push_back(prefix + value);
+        list.push_back(std::string(prefix) + value);
     };
     const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
     if (root == nullptr) {
@@ -284,14 +285,14 @@ void LibraryLoader::readRecord(const std::string& manifestPath, ManifestReader& 
             } else if (isElement(node, "services")) {
                 forEachItemAttribute(node, "service", [&](const xmlAttr* a, std::string v) {
                     if (isAttribute(a, "name"))
-                        listedName(std::move(v), record->serviceNames, "class ");
+                        listedName(std::move(v), record->serviceNames, kRegistryKeyPrefix);
                     else if (isAttribute(a, "id"))
                         record->serviceIds.push_back(parseId(v));
                 });
             } else if (isElement(node, "featuresets")) {
                 forEachItemAttribute(node, "featureset", [&](const xmlAttr* a, std::string v) {
                     if (isAttribute(a, "name"))
-                        listedName(std::move(v), record->featureSetNames, "class ");
+                        listedName(std::move(v), record->featureSetNames, kRegistryKeyPrefix);
                     else if (isAttribute(a, "id"))
                         record->featureSetIds.push_back(parseId(v));
                 });

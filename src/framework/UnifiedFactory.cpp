@@ -8,6 +8,7 @@
 #include "foundation/Logging.h"
 #include "framework/FeatureSet.h"
 #include "framework/IDataPersistor.h"
+#include "framework/RegistryKey.h"
 #include "framework/ResourceMonitor.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedService.h"
@@ -21,15 +22,13 @@ namespace {
 PlexaLogger* const logger = PlexaLogger_getLogger("unified-factory");
 constexpr const char* kFile = "src/framework/UnifiedFactory";
 
-// Name keys of the registries are "class " + the manifest's name; a host may pass either.
-constexpr std::string_view kNamePrefix = "class ";
-
+// Name keys of the registries are registryKey(the manifest's name); a host may pass either.
 bool isNameKey(const std::string& name) {
-    return name.compare(0, kNamePrefix.size(), kNamePrefix) == 0;
+    return name.starts_with(kRegistryKeyPrefix);
 }
 
 std::string nameKey(const std::string& name) {
-    return isNameKey(name) ? name : std::string(kNamePrefix) + name;
+    return registryKey(name);
 }
 
 }  // namespace
