@@ -201,6 +201,9 @@ protected:
         library("NoEntry", PLEXA_ENTRYLESS_LIBRARY,
                 "<path>NoEntry</path><services><service name=\"Hollow\" id=\"501\"/></services>");
         library("NoPath", nullptr, "<services><service name=\"Pathless\" id=\"502\"/></services>");
+        library("ShellValues", PLEXA_SHELL_VALUES_LIBRARY,
+                "<path>ShellValues</path><services><service name=\"ValuesService\" "
+                "id=\"900\"/></services>");
     }
     void TearDown() override { fs::remove_all(root_); }
 
@@ -284,6 +287,22 @@ TEST_F(GeneratedResources, LibrariesShowsEachLibrarysLoadStateAfterLookups) {
         }
     }
     EXPECT_TRUE(found) << json.describe();
+}
+
+TEST_F(GeneratedResources, JsonGivesListsOfPlainValuesAsArraysOfTypedElements) {
+    auto run = runShell(on({"--json"}),
+                        "call ValuesService/numbers\ncall ValuesService/flags\n"
+                        "call ValuesService/words\ncall ValuesService/nothing\n");
+    ASSERT_EQ(run.exitCode, 0) << run.describe();
+    const auto lines = run.jsonLines();
+    ASSERT_EQ(lines.size(), 4u) << run.describe();
+    EXPECT_EQ(lines[0]["value"], nlohmann::json::parse("[1, -2, 3]"));
+    EXPECT_EQ(lines[1]["value"], nlohmann::json::parse("[true, false]"));
+    EXPECT_EQ(lines[2]["value"], nlohmann::json::parse(R"(["a", "b;c"])"));
+    EXPECT_EQ(lines[3]["value"], nlohmann::json::array());
+    // Text mode keeps the library's text form, which reads back as a parameter.
+    auto text = runShell(on({"call", "ValuesService/words"}));
+    EXPECT_EQ(text.out, "a|b;c\n") << text.describe();
 }
 
 TEST_F(GeneratedResources, AuthFindsAnAuthenticatorByIdOrByNameIgnoringCase) {

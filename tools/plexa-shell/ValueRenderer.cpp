@@ -10,6 +10,7 @@
 #include "reflection/ReturnValue.h"
 #include "reflection/TypedReturnValue.h"
 #include "reflection/UntypedObjectReturnValue.h"
+#include "reflection/ValueListReturnValue.h"
 #include "reflection/VoidReturnValue.h"
 
 namespace PlexaShell {
@@ -48,6 +49,26 @@ bool typedJson(const std::shared_ptr<ReturnValue>& value, nlohmann::json& json) 
     return true;
 }
 
+// A list of built-in values as a JSON array of typed elements.
+template <typename T>
+bool valueListJson(const std::shared_ptr<ReturnValue>& value, nlohmann::json& json) {
+    auto list = std::dynamic_pointer_cast<ValueListReturnValue<T>>(value);
+    if (!list)
+        return false;
+    json = nlohmann::json::array();
+    for (const auto& element : list->values()) {
+        if constexpr (std::is_same_v<T, Long>)
+            json.push_back(static_cast<std::int32_t>(element));
+        else if constexpr (std::is_same_v<T, char>)
+            json.push_back(std::string(1, element));
+        else if constexpr (std::is_same_v<T, bool>)
+            json.push_back(static_cast<bool>(element));
+        else
+            json.push_back(element);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> ValueRenderer::text(const std::shared_ptr<ReturnValue>& value) const {
@@ -77,6 +98,11 @@ nlohmann::json ValueRenderer::json(const std::shared_ptr<ReturnValue>& value) co
         if (object->hasUnifiedBusinessObject())
             return objectJson(object->getUnifiedBusinessObject());
     }
+    if (valueListJson<int>(value, json) || valueListJson<unsigned int>(value, json) ||
+        valueListJson<Long>(value, json) || valueListJson<long long>(value, json) ||
+        valueListJson<float>(value, json) || valueListJson<bool>(value, json) ||
+        valueListJson<char>(value, json) || valueListJson<std::string>(value, json))
+        return json;
     if (auto list = std::dynamic_pointer_cast<ListReturnValue>(value)) {
         const auto objects = list->getUnifiedBusinessObjects();
         if (!objects.empty() || list->size() == 0) {
