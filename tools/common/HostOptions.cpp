@@ -9,13 +9,12 @@
 
 namespace PlexaHost {
 
-void HostOptions::addTo(CLI::App& app) {
+void HostOptions::addTo(CLI::App& app, const std::string& logExample) {
     app.add_option("--resources", resources,
                    "resources folder holding services/<Name>/<Name>.xml (default: the bundled "
                    "sample resources)");
-    app.add_option(
-        "--log", logSpec,
-        "logger levels shown on stderr, e.g. \"info\" or \"warning,library-loader=debug\"");
+    app.add_option("--log", logSpec,
+                   "logger levels shown on stderr, e.g. \"info\" or \"" + logExample + "\"");
 }
 
 std::string HostOptions::bundledResources() {
@@ -32,6 +31,12 @@ std::string HostOptions::bundledResources() {
 }
 
 std::optional<std::string> HostOptions::apply() {
+    if (auto problem = applyLog())
+        return problem;
+    return applyResources();
+}
+
+std::optional<std::string> HostOptions::applyLog() {
     if (!logSpec.empty()) {
         if (!plexalogger::configure(logSpec))
             return "\"" + logSpec + "\" is no logger level spec";
@@ -40,6 +45,10 @@ std::optional<std::string> HostOptions::apply() {
         // Quiet by default: a host shows the entries that explain a failure itself.
         plexalogger::setConsoleOutput(false);
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> HostOptions::applyResources() {
     if (resources.empty()) {
         resources = bundledResources();
         if (resources.empty())

@@ -23,12 +23,22 @@ struct HostOptions {
     std::string resources;
     std::string logSpec;
 
-    // Declares --resources and --log on `app`.
-    void addTo(CLI::App& app);
+    // Declares --resources and --log on `app`; `logExample` is the level spec the help of --log
+    // shows beside "info".
+    void addTo(CLI::App& app, const std::string& logExample = "warning,library-loader=debug");
 
-    // Configures the logging and sets the resources folder. Returns what is wrong with the
-    // options (a bad level spec, a missing folder), or nothing.
+    // Configures the logging and sets the resources folder (applyLog, then applyResources).
+    // Returns what is wrong with the options (a bad level spec, a missing folder), or nothing.
     std::optional<std::string> apply();
+
+    // Configures the logger levels from --log and turns the console output on for them; without
+    // --log (and without PLEXA_LOG or PLEXA_LOG_FILE) turns it off. Returns what is wrong with
+    // the level spec, or nothing.
+    std::optional<std::string> applyLog();
+
+    // Sets the resources folder: --resources, or the bundled one. Returns what is wrong with it,
+    // or nothing.
+    std::optional<std::string> applyResources();
 
     // The sample resources beside the running program, or empty.
     static std::string bundledResources();

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,7 +17,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "TovikCoreUtils/FileUtils.h"
+#include "HostOptions.h"
 #include "bus/BusBridge.h"
 #include "framework/FrameworkVersion.h"
 #include "framework/ServiceFactory.h"
@@ -32,21 +31,6 @@ namespace {
 constexpr int kSuccess = 0;
 constexpr int kFailed = 1;
 constexpr int kBadInput = 2;
-
-// The sample resources that come with the tool: the build tree's resources folder beside bin/,
-// or share/PlexaUnified/resources of the installation.
-std::string bundledResources() {
-    const std::filesystem::path bin = TovikCoreUtils::FileUtils::getExecutableDirectory();
-    if (bin.empty())
-        return {};
-    for (const auto& candidate :
-         {bin / ".." / "resources", bin / ".." / "share" / "PlexaUnified" / "resources"}) {
-        std::error_code error;
-        if (std::filesystem::is_directory(candidate, error))
-            return std::filesystem::weakly_canonical(candidate, error).string();
-    }
-    return {};
-}
 
 // The system bus admits a name owner only with a policy file; the one this tool ships must be
 // installed in one of the bus's policy folders.
@@ -87,8 +71,7 @@ int main(int argc, char** argv) {
     CLI::App app("plexa-busd: serve the services of PlexaUnified plug-ins on D-Bus.", "plexa-busd");
     std::string bus = "session";
     std::string name = "org.plexa.Unified";
-    std::string resources;
-    std::string logSpec;
+    PlexaHost::HostOptions host;
     std::string logFile;
     bool revealSecrets = false;
     std::vector<unsigned int> allowUids;
@@ -96,11 +79,7 @@ int main(int argc, char** argv) {
     app.add_option("--bus", bus,
                    "session (default), system, or a D-Bus address such as unix:path=/run/x");
     app.add_option("--name", name, "the well-known bus name to own (default org.plexa.Unified)");
-    app.add_option("--resources", resources,
-                   "resources folder holding services/<Name>/<Name>.xml (default: the bundled "
-                   "sample resources)");
-    app.add_option("--log", logSpec,
-                   "logger levels shown on stderr, e.g. \"info\" or \"warning,bus-bridge=debug\"");
+    host.addTo(app, "warning,bus-bridge=debug");
     app.add_option("--log-file", logFile, "append log entries to this file instead of stderr");
     app.add_flag("--reveal-secrets", revealSecrets,
                  "send secure strings in clear instead of ********");
@@ -124,14 +103,14 @@ int main(int argc, char** argv) {
         return kBadInput;
     }
 
-    if (!logSpec.empty() && !plexalogger::configure(logSpec))
-        return fail("\"" + logSpec + "\" is no logger level spec", kBadInput);
+    if (auto problem = host.applyLog())
+        return fail(*problem, kBadInput);
     auto logStream = std::make_shared<std::ofstream>();
     if (!logFile.empty()) {
         logStream->open(logFile, std::ios::app);
         if (!*logStream)
             return fail("cannot write the log file \"" + logFile + "\"", kBadInput);
-        if (logSpec.empty())
+        if (host.logSpec.empty())
             plexalogger::configure("info");
         auto lock = std::make_shared<std::mutex>();
         plexalogger::addSink([logStream, lock](const plexalogger::LogEntry& entry) {
@@ -140,24 +119,10 @@ int main(int argc, char** argv) {
                        << ':' << entry.line << ' ' << entry.function << " - " << entry.message
                        << std::endl;
         });
-        plexalogger::setConsoleOutput(false);
-    } else if (!logSpec.empty()) {
-        plexalogger::setConsoleOutput(true);
-    } else if (!std::getenv("PLEXA_LOG") && !std::getenv("PLEXA_LOG_FILE")) {
-        plexalogger::setConsoleOutput(false);
+        plexalogger::setConsoleOutput(false);  // the file takes the entries --log shows
     }
-
-    if (resources.empty()) {
-        resources = bundledResources();
-        if (resources.empty())
-            return fail("no bundled resources folder found; give one with --resources DIR",
-                        kBadInput);
-    }
-    std::error_code fsError;
-    if (!std::filesystem::is_directory(resources, fsError))
-        return fail("the resources folder \"" + resources + "\" does not exist", kBadInput);
-    TovikCoreUtils::FileUtils::setResourcesDirectory(
-        std::filesystem::absolute(resources, fsError).lexically_normal().string());
+    if (auto problem = host.applyResources())
+        return fail(*problem, kBadInput);
 
     if (bus == "system" && installedPolicy(name).empty())
         return fail("the system bus needs the policy file " + name +
