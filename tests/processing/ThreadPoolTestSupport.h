@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <utility>
 
+#include "Counter.h"
 #include "Eventually.h"
 #include "Gate.h"
 #include "HangGuard.h"
@@ -28,35 +28,11 @@ namespace pooltest {
 
 using namespace std::chrono_literals;
 
+using plexatest::Counter;
 using plexatest::eventually;
 using plexatest::Gate;
 using plexatest::kHangGuard;
 using plexatest::OpenOnExit;
-
-// Counts events from any thread; a test waits, bounded, until a number of them happened.
-class Counter {
-public:
-    void add() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++count_;
-        }
-        changed_.notify_all();
-    }
-    bool waitFor(int target, std::chrono::milliseconds limit = kHangGuard) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, limit, [&] { return count_ >= target; });
-    }
-    int value() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return count_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int count_ = 0;
-};
 
 inline std::shared_ptr<plexa::Task> makeTask(const std::string& name, std::function<void()> f) {
     return std::make_shared<TovikCoreUtils::FunctionTask>(std::move(f), name);

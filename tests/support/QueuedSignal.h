@@ -2,9 +2,8 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
+#include "Counter.h"
 #include "HangGuard.h"
 #include "framework/ServicesDispatcherCallback.h"
 
@@ -14,28 +13,16 @@ namespace plexatest {
 // the enqueue) and lets a test wait, bounded, until a number of them happened. Thread-safe.
 class QueuedSignal : public PlexaUnified::ServicesDispatcherCallback {
 public:
-    void onTaskQueued() override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++count_;
-        }
-        changed_.notify_all();
-    }
+    void onTaskQueued() override { queued_.add(); }
     // True once at least `n` enqueues were told; false when `limit` passed first.
     bool waitFor(int n = 1, std::chrono::milliseconds limit = kHangGuard) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, limit, [&] { return count_ >= n; });
+        return queued_.waitFor(n, limit);
     }
     // The enqueues told so far.
-    int count() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return count_;
-    }
+    int count() { return queued_.value(); }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int count_ = 0;
+    Counter queued_;
 };
 
 }  // namespace plexatest
