@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "FunctionMethod.h"
 #include "framework/PropertyNotifierImpl.h"
 #include "framework/UnifiedBusinessObject.h"
 #include "framework/UnifiedService.h"
@@ -76,23 +77,7 @@ public:
 };
 
 // A method made of two functions.
-class FunctionMethod : public Method {
-public:
-    using Accepts = std::function<bool(Params)>;
-    using Invoke = std::function<std::shared_ptr<ReturnValue>(Params)>;
-
-    FunctionMethod(const std::string& name, Accepts accepts, Invoke invoke)
-        : Method("fixture", "fixture", name),
-          accepts_(std::move(accepts)),
-          invoke_(std::move(invoke)) {}
-
-    bool acceptsParameters(Params parameters) override { return accepts_(parameters); }
-    std::shared_ptr<ReturnValue> invoke(Params parameters) override { return invoke_(parameters); }
-
-private:
-    Accepts accepts_;
-    Invoke invoke_;
-};
+using plexatest::FunctionMethod;
 
 inline bool noParameters(const Params& parameters) {
     return sizeOf(parameters) == 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "FunctionMethod.h"
 #include "foundation/Export.h"
 #include "framework/PropertyNotifierImpl.h"
 #include "framework/UnifiedBusinessObject.h"
@@ -52,22 +53,7 @@ protected:
     void createNotifiers() override {}
 };
 
-class Call : public PlexaUnified::Method {
-public:
-    using Accepts = std::function<bool(const Params&)>;
-    using Invoke = std::function<std::shared_ptr<ReturnValue>(const Params&)>;
-    Call(const std::string& returnType, const std::string& parameters, const std::string& name,
-         Accepts accepts, Invoke invoke)
-        : Method(returnType, parameters, name),
-          accepts_(std::move(accepts)),
-          invoke_(std::move(invoke)) {}
-    bool acceptsParameters(Params parameters) override { return accepts_(parameters); }
-    std::shared_ptr<ReturnValue> invoke(Params parameters) override { return invoke_(parameters); }
-
-private:
-    Accepts accepts_;
-    Invoke invoke_;
-};
+using Call = plexatest::FunctionMethod;
 
 class CounterProperty : public PlexaUnified::NonListProperty {
 public:
