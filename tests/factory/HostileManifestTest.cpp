@@ -16,7 +16,7 @@
 
 #include "FactoryTestSupport.h"
 #include "HangGuard.h"
-#include "LogCapture.h"
+#include "LoaderFixture.h"
 #include "framework/LibraryRecord.h"
 #include "framework/UnifiedFactory.h"
 
@@ -47,20 +47,11 @@ std::string gzip(const std::string& text) {
     return out;
 }
 
-class HostileManifestTest : public ::testing::Test {
+class HostileManifestTest : public factorytest::LoaderFixture {
 protected:
     void TearDown() override {
-        if (factory)
-            factory->Reset();
+        LoaderFixture::TearDown();
         UnifiedFactory::setManifestSizeLimit(0);
-    }
-    void init() {
-        factory = std::make_shared<UnifiedFactory>();
-        factory->Init();
-    }
-    std::string service(unsigned int id) {
-        return "<services><service name=\"S" + std::to_string(id) + "\" id=\"" +
-               std::to_string(id) + "\"/></services>";
     }
     // The loader's entries for one manifest, between "Processing file" and "Completed".
     std::vector<std::string> entriesOf(const std::string& sub) {
@@ -83,10 +74,6 @@ protected:
     std::string noLibrary(const std::string& sub) {
         return "No library specified in Services Library Manifest " + resources.manifestPath(sub);
     }
-
-    plexatest::LogCapture log{{{"library-loader", PLEXA_LOG_LEVEL_DEBUG}}};
-    factorytest::ResourcesFolder resources;
-    std::shared_ptr<UnifiedFactory> factory;
 };
 
 TEST_F(HostileManifestTest, EachHostileManifestIsRefusedWithItsReasonAndTheScanGoesOn) {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "FactoryTestSupport.h"
-#include "LogCapture.h"
+#include "LoaderFixture.h"
 #include "TovikCoreUtils/SystemUtils.h"
 #include "framework/LibraryRecord.h"
 #include "framework/UnifiedFactory.h"
@@ -17,25 +17,7 @@ using PlexaUnified::UnifiedFactory;
 
 namespace {
 
-class LibraryLoaderTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        if (factory)
-            factory->Reset();
-    }
-    void init() {
-        factory = std::make_shared<UnifiedFactory>();
-        factory->Init();
-    }
-    std::string service(unsigned int id) {
-        return "<services><service name=\"S" + std::to_string(id) + "\" id=\"" +
-               std::to_string(id) + "\"/></services>";
-    }
-
-    plexatest::LogCapture log{{{"library-loader", PLEXA_LOG_LEVEL_DEBUG}}};
-    factorytest::ResourcesFolder resources;
-    std::shared_ptr<UnifiedFactory> factory;
-};
+class LibraryLoaderTest : public factorytest::LoaderFixture {};
 
 TEST_F(LibraryLoaderTest, AnEmptyServicesFolderLogsTheScanAndReadsNothing) {
     init();
