@@ -16,21 +16,6 @@ using Factory = std::shared_ptr<PlexaUnified::UnifiedFactory>;
 
 gatedinjection::Control control;
 
-class GatedService : public factoryprobe::PlainService {
-public:
-    GatedService(std::string name, unsigned int id)
-        : factoryprobe::PlainService("gated:" + name), name_(std::move(name)), id_(id) {}
-    std::string getServiceName() override { return name_; }
-    unsigned int getServiceId() override { return id_; }
-    std::string getServiceVersion() override { return "1"; }
-    bool isAvailable() override { return true; }
-    std::string getInterfaceName() override { return "GatedService"; }
-
-private:
-    std::string name_;
-    unsigned int id_;
-};
-
 class Gatekeeper : public PlexaUnified::Authenticator {
 public:
     bool signIn(const std::string&, const plexa::SecureString&) override { return false; }
@@ -39,8 +24,9 @@ public:
 };
 
 void add(const Factory& factory, const std::string& name, unsigned int id) {
-    factory->getServiceRegistry()->add("class " + name, id,
-                                       std::make_shared<GatedService>(name, id));
+    factory->getServiceRegistry()->add(
+        "class " + name, id,
+        std::make_shared<factoryprobe::NamedService>("GatedService", "gated", name, id));
 }
 
 }  // namespace
