@@ -4,6 +4,7 @@
 #include <map>
 
 #include "bus/BusIntrospection.h"
+#include "bus/internal/Trimmed.h"
 #include "reflection/Method.h"
 #include "reflection/Methods.h"
 #include "reflection/Properties.h"
@@ -15,12 +16,7 @@ namespace PlexaUnified::Bus {
 namespace {
 
 std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
+    return detail::trimmed(text, " \t\r\n");
 }
 
 // Collapses runs of blanks to one space ("unsigned   int" is "unsigned int").

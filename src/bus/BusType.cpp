@@ -1,6 +1,7 @@
 // BusType: how one reflection type name travels on D-Bus.
 #include "bus/BusType.h"
 
+#include "bus/internal/Trimmed.h"
 #include "reflection/ReflectorFactory.h"
 
 namespace PlexaUnified::Bus {
@@ -8,12 +9,7 @@ namespace PlexaUnified::Bus {
 namespace {
 
 std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    return detail::trimmed(text, " \t");
 }
 
 // The kind and signature of a single (non-list) type name.
