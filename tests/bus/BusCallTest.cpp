@@ -6,7 +6,6 @@
 namespace bustest {
 namespace {
 
-const std::string kDest = "org.plexa.Unified";
 const std::string kContacts = "/org/plexa/Unified/ContactService";
 const std::string kContactsInterface = "org.plexa.Unified.ContactService";
 const std::string kAccounts = "/org/plexa/Unified/AccountService";

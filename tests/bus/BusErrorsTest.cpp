@@ -7,8 +7,6 @@
 namespace bustest {
 namespace {
 
-const std::string kDest = "org.plexa.Unified";
-
 // Makes one call with python3-dbus and prints "ok" or "<error name>: <message>".
 const char* const kCaller = R"PY(
 import os, sys, json, dbus
@@ -130,7 +128,7 @@ TEST(BusErrors, EachBadCallAnswersItsErrorAndTheBridgeGoesOn) {
         auto run = world.python(kCaller, bad.call);
         EXPECT_EQ(run.out, bad.answer + "\n") << run.describe();
         // Still serving: a good call right after.
-        auto bump = world.busctl({"call", "org.plexa.Unified", probe, probeInterface, "bump"});
+        auto bump = world.busctl({"call", kDest, probe, probeInterface, "bump"});
         EXPECT_EQ(bump.out, "i " + std::to_string(++bumps) + "\n") << bump.describe();
     }
     EXPECT_EQ(world.stopBridge(), 0);

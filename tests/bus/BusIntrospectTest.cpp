@@ -9,8 +9,6 @@
 namespace bustest {
 namespace {
 
-const std::string kDest = "org.plexa.Unified";
-
 std::string fileText(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;

@@ -16,7 +16,7 @@ TEST(BusLifecycle, ASecondBridgeCannotOwnTheNameAndSaysSo) {
         "plexa-busd: cannot own the name \"org.plexa.Unified\": another connection owns it\n");
     EXPECT_EQ(second.out, "");
     // The first one goes on serving.
-    auto bump = world.busctl({"call", "org.plexa.Unified", "/org/plexa/Unified/ProbeService",
+    auto bump = world.busctl({"call", kDest, "/org/plexa/Unified/ProbeService",
                               "org.plexa.Unified.ProbeService", "bump"});
     EXPECT_EQ(bump.out, "i 1\n") << bump.describe();
     EXPECT_EQ(world.stopBridge(), 0);

@@ -11,8 +11,6 @@
 namespace bustest {
 namespace {
 
-const std::string kDest = "org.plexa.Unified";
-
 // One client: 1000 calls; every tenth adds a contact and removes it again (objects come and go),
 // the others bump the probe's counter and record the value each answer carries.
 const char* const kClient = R"PY(

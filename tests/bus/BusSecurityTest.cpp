@@ -9,8 +9,6 @@
 namespace bustest {
 namespace {
 
-const std::string kDest = "org.plexa.Unified";
-
 uid_t nobodyUid() {
     const passwd* entry = getpwnam("nobody");
     return entry ? entry->pw_uid : static_cast<uid_t>(-1);

@@ -7,7 +7,6 @@
 namespace bustest {
 namespace {
 
-const std::string kDest = "org.plexa.Unified";
 const std::string kPresence = "/org/plexa/Unified/PresenceService";
 const std::string kPresenceInterface = "org.plexa.Unified.PresenceService";
 

@@ -14,7 +14,6 @@
 namespace bustest {
 namespace {
 
-const std::string kDest = "org.plexa.Unified";
 const std::string kProbe = "/org/plexa/Unified/ProbeService";
 const std::string kProbeInterface = "org.plexa.Unified.ProbeService";
 

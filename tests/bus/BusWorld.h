@@ -13,6 +13,9 @@
 
 namespace bustest {
 
+// The bus name the bridge owns unless a test gives another.
+inline const std::string kDest = "org.plexa.Unified";
+
 // The outcome of a program run to its end.
 struct ProgramRun {
     int exitCode = -1;
@@ -87,8 +90,7 @@ public:
 
     // Starts plexa-busd with the world's bus and resources and `args`, and waits until its name
     // is owned. False (with the bridge's errors in `bridgeErrors`) when it does not come up.
-    bool startBridge(const std::vector<std::string>& args,
-                     const std::string& name = "org.plexa.Unified");
+    bool startBridge(const std::vector<std::string>& args, const std::string& name = kDest);
     // Stops the bridge with SIGTERM; its exit code.
     int stopBridge();
     // Waits (bounded) for the bridge to end on its own; its exit code.
