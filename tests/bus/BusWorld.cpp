@@ -16,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ExecArguments.h"
+
 extern char** environ;
 
 namespace bustest {
@@ -42,10 +44,7 @@ Child::Child(const std::vector<std::string>& argv, bool mergeErr) {
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, mergeErr ? outPipe[1] : errPipe[1], STDERR_FILENO);
     std::vector<std::string> copy = argv;
-    std::vector<char*> raw;
-    for (auto& argument : copy)
-        raw.push_back(argument.data());
-    raw.push_back(nullptr);
+    std::vector<char*> raw = plexatest::execArguments(copy);
     const int spawned = posix_spawnp(&pid_, raw[0], &actions, nullptr, raw.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);

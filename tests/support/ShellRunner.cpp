@@ -15,6 +15,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ExecArguments.h"
+
 extern char** environ;
 
 namespace shelltest {
@@ -51,10 +53,7 @@ ShellRun runShell(const std::vector<std::string>& arguments, const std::string& 
 
     std::vector<std::string> argv{PLEXA_SHELL_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> raw;
-    for (auto& argument : argv)
-        raw.push_back(argument.data());
-    raw.push_back(nullptr);
+    std::vector<char*> raw = plexatest::execArguments(argv);
 
     pid_t pid = 0;
     const int spawned =
@@ -134,20 +133,14 @@ ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std
                             const std::string& home, std::chrono::seconds guard) {
     std::vector<std::string> argv{PLEXA_SHELL_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> raw;
-    for (auto& argument : argv)
-        raw.push_back(argument.data());
-    raw.push_back(nullptr);
+    std::vector<char*> raw = plexatest::execArguments(argv);
     std::vector<std::string> environment{"HOME=" + home, "TERM=dumb"};
     for (char** variable = environ; *variable; ++variable) {
         const std::string text(*variable);
         if (text.rfind("HOME=", 0) != 0 && text.rfind("TERM=", 0) != 0)
             environment.push_back(text);
     }
-    std::vector<char*> env;
-    for (auto& variable : environment)
-        env.push_back(variable.data());
-    env.push_back(nullptr);
+    std::vector<char*> env = plexatest::execArguments(environment);
 
     int terminal = -1;
     const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
