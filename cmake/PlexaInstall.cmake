@@ -19,14 +19,12 @@ install(TARGETS PlexaUnified plexalogger TovikCoreUtils
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Public headers: what a host or a plug-in includes. Headers of the framework's inner workings
-# (the loader and its task, the encodings' tables) stay out.
+# Public headers: what a host or a plug-in includes, the same set as the build tree's public
+# include root. The headers of each layer's `internal/` folder stay out.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/src/"
   DESTINATION ${PLEXA_INCLUDE_INSTALL_DIR}
   FILES_MATCHING PATTERN "*.h"
-  PATTERN "LibraryLoader.h" EXCLUDE
-  PATTERN "FunctorTask.h" EXCLUDE
-  PATTERN "EncodingTables.h" EXCLUDE)
+  PATTERN "internal" EXCLUDE)
 install(FILES "${PROJECT_SOURCE_DIR}/platform/plexalogger/plexalogger.h"
               "${PROJECT_BINARY_DIR}/generated/PlexaUnifiedVersion.h"
         DESTINATION ${PLEXA_INCLUDE_INSTALL_DIR})

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "FixtureWorld.h"
 #include "FuzzSupport.h"
-#include "interpreter/FixtureWorld.h"
 #include "interpreter/Interpreter.h"
 #include "interpreter/Request.h"
 #include "reflection/ReturnTypeToStringConversions.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BuiltInTypeNames.h"
 #include "FuzzSupport.h"
 #include "foundation/SecureString.h"
 #include "reflection/ActualParameter.h"
@@ -51,36 +52,6 @@ bool registerFactories() {
     ActualParameterFactory::AddActualParameterFactoryMethodForListOfStruct(
         "Point", [](std::string v) { return makeStrict("list(Point)", v); });
     return true;
-}
-
-const std::vector<std::string>& builtInTypes() {
-    static const std::vector<std::string> types = {"int",
-                                                   "unsigned int",
-                                                   "float",
-                                                   "bool",
-                                                   "long",
-                                                   "char",
-                                                   "std::string",
-                                                   "string",
-                                                   "std::wstring",
-                                                   "wstring",
-                                                   "plexa::SecureString",
-                                                   "securestring",
-                                                   "long long",
-                                                   "list(int)",
-                                                   "list(unsigned int)",
-                                                   "list(float)",
-                                                   "list(bool)",
-                                                   "list(long)",
-                                                   "list(char)",
-                                                   "list(std::string)",
-                                                   "list(string)",
-                                                   "list(std::wstring)",
-                                                   "list(wstring)",
-                                                   "list(plexa::SecureString)",
-                                                   "list(securestring)",
-                                                   "list(long long)"};
-    return types;
 }
 
 // The number of elements of a built-in list parameter, or -1 when `parameter` is none.
@@ -136,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
 
     bool builtIn = false;
-    for (const auto& known : builtInTypes())
+    for (const auto& known : plexatest::builtInTypeNames())
         builtIn = builtIn || known == type;
     if (builtIn && parameter) {
         check(parameter->getParameterType() == type, "a built-in parameter keeps the type text");

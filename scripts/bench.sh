@@ -16,7 +16,7 @@ preset=release
 jobs=${BENCH_JOBS:-$(nproc)}
 
 if [[ $smoke -eq 0 ]]; then
-  scripts/ensure-packages.sh build bench shell
+  scripts/ensure-packages.sh build bench shell dbus
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs" --target benchmarks
 fi

@@ -96,6 +96,16 @@ def rows():
                    "BM_ReflectedCallLean", "BM_RttrInvokeByName", 1.3))
     out.append(row("reflection", "getMethod+invoke vs RTTR get_method+invoke", "BM_ReflectedCall",
                    "BM_RttrGetMethodThenInvoke"))
+    out.append(row("builder", "getMethod+invoke vs hand-written", "BM_BuilderGetMethodInvoke",
+                   "BM_HandWrittenGetMethodInvoke", 1.05))
+    out.append(row("builder", "cached invoke vs hand-written", "BM_BuilderCachedInvoke",
+                   "BM_HandWrittenCachedInvoke", 1.05))
+    out.append(row("builder", "making a reflector vs hand-written", "BM_BuilderMakeReflector",
+                   "BM_HandWrittenMakeReflector"))
+    out.append(row("builder", "getMethod+invoke vs RTTR get_method+invoke",
+                   "BM_BuilderGetMethodInvoke", "BM_RttrGetMethodInvoke"))
+    out.append(row("builder", "cached invoke vs RTTR cached invoke", "BM_BuilderCachedInvoke",
+                   "BM_RttrCachedInvoke"))
     for n in (10, 100):
         out.append(row("reflection", f"getMethod+invoke, last of {n} overloads vs only one",
                        f"BM_ReflectedCallOverloads/overloads:{n}",
@@ -114,6 +124,8 @@ def rows():
     out.append(row("interpreter", "execute (request prebuilt), reflector made per lookup",
                    "BM_InterpreterExecuteOnly/freshReflector:1",
                    "BM_DirectReflectedCalls/freshReflector:1", 1.5))
+    out.append(row("bus", "method round trip via plexa-busd vs a minimal sd-bus service",
+                   "BM_BusRoundTrip_Bridge/real_time", "BM_BusRoundTrip_SdBusPeer/real_time", 1.3))
     return out
 
 

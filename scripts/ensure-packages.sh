@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups that are missing.
-# As root it runs apt-get; otherwise it prints the one line to run and fails.
-#   scripts/ensure-packages.sh build test bench shell fuzz
+# As root it runs apt-get; otherwise it prints the one command to run as root and fails.
+#   scripts/ensure-packages.sh build test bench shell dbus fuzz
 set -euo pipefail
 
 declare -A groups=(
-  [build]="build-essential cmake ninja-build pkg-config libxml2-dev libssl-dev libspdlog-dev"
-  [test]="libgtest-dev libgmock-dev"
+  [build]="build-essential cmake ninja-build pkg-config libxml2-dev libssl-dev libspdlog-dev libfmt-dev libsystemd-dev"
+  [test]="libgtest-dev libgmock-dev zlib1g-dev"
   [bench]="libbenchmark-dev libboost-dev libtbb-dev libconcurrentqueue-dev librttr-dev"
   [shell]="libcli11-dev nlohmann-json3-dev libedit-dev"
+  [dbus]="libsystemd-dev dbus-daemon systemd libglib2.0-bin python3-dbus python3-gi"
   [fuzz]="clang-14 libclang-rt-14-dev"
 )
 
@@ -32,7 +33,7 @@ if [[ $(id -u) -eq 0 ]]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
-  echo "Missing Debian packages. Install them with:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "Missing Debian packages. Install them as root (the command needs root rights):" >&2
+  echo "  apt-get install -y ${missing[*]}" >&2
   exit 1
 fi

@@ -1,13 +1,36 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds the default preset and takes a short tour through
-# plexa-shell on the sample plug-ins. With arguments, runs plexa-shell with them instead.
+# Sets up a fresh Debian 12 machine, builds the framework, the sample plug-ins and plexa-shell
+# (the `run` preset: no test suites, no benchmarks) and takes a short tour through the shell.
+# With arguments, runs plexa-shell with them instead.
+#
+# Set-up output (apt-get, cmake, ninja) goes to build/run-setup.log; stderr gets one line per
+# phase, and the log's path when a phase fails. Standard output carries only the shell's output,
+# so `scripts/run.sh --json libraries | jq` works.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-packages.sh build test shell
-jobs=$(nproc)
-cmake --preset default
-cmake --build --preset default -j "$jobs"
-shell=build/default/bin/plexa-shell
+mkdir -p build
+log=build/run-setup.log
+: >"$log"
+
+# Runs one set-up phase with its output in the log; on failure shows the log's end and path.
+phase() {
+  local title=$1
+  shift
+  echo "plexa: $title ..." >&2
+  if ! "$@" >>"$log" 2>&1; then
+    echo "plexa: $title failed; the last lines of $log:" >&2
+    tail -n 15 "$log" | sed 's/^/  /' >&2
+    echo "plexa: the whole set-up log is $log" >&2
+    exit 1
+  fi
+}
+
+phase "checking the Debian packages" scripts/ensure-packages.sh build shell
+phase "configuring (preset run)" cmake --preset run
+phase "building the framework, the samples and plexa-shell" \
+  cmake --build --preset run -j "$(nproc)"
+shell=build/run/bin/plexa-shell
+echo "plexa: ready: $shell" >&2
 
 if [[ $# -gt 0 ]]; then
   exec "$shell" "$@"

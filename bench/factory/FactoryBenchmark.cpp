@@ -1,5 +1,6 @@
-// Factory benchmarks: LoadManifests over 1 000 manifests and service lookups, each beside a
-// plain peer doing the same work without the framework.
+// Factory benchmarks: LoadManifests over 1 000 manifests, the costliest manifests the loader
+// admits, and service lookups, each beside a plain peer doing the same work without the
+// framework.
 #include <unistd.h>
 
 #include <cstdio>
@@ -217,6 +218,141 @@ void BM_PlainXmlReadMemory(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLibraries);
 }
 BENCHMARK(BM_PlainXmlReadMemory)->Unit(benchmark::kMillisecond);
+
+// The costliest manifests the loader still admits: 64 KiB (the default size limit) of the
+// shapes below, each within the limits on depth (32) and attributes per element (64). Each is
+// read by Init as the only manifest, beside plain libxml2 parsing the same bytes.
+enum class Shape { Typical, Services, Attributes, Namespaces };
+
+std::string worstManifest(Shape shape) {
+    constexpr size_t kLimit = 64 * 1024;
+    const std::string head =
+        "<?xml version=\"1.0\"?>\n<library><name>Worst</name><path>Worst</path>";
+    std::string body;
+    std::string tail = "</library>\n";
+    auto fill = [&](auto&& next) {
+        for (int i = 0;; ++i) {
+            std::string piece = next(i);
+            if (head.size() + body.size() + piece.size() + tail.size() > kLimit)
+                break;
+            body += piece;
+        }
+    };
+    switch (shape) {
+        case Shape::Typical:
+            body = "<services><service name=\"S\" id=\"1\"/></services>";
+            break;
+        case Shape::Services:
+            body = "<services>";
+            tail = "</services>" + tail;
+            fill([](int i) {
+                return "<service name=\"S" + std::to_string(i) + "\" id=\"" + std::to_string(i) +
+                       "\"/>";
+            });
+            break;
+        case Shape::Attributes:
+            // Elements of 64 attributes each, as many as fit.
+            fill([](int) {
+                std::string element = "<x";
+                for (int a = 0; a < 64; ++a)
+                    element += " a" + std::to_string(a) + "=\"\"";
+                return element + "/>";
+            });
+            break;
+        case Shape::Namespaces:
+            // 30 nested elements below the root, each declaring 63 prefixes, then prefixed
+            // attributes on elements at the deepest level: each looks its prefix up through up to
+            // 1 890 declarations in scope (the deepest level is the 32nd).
+            for (int depth = 0; depth < 30; ++depth) {
+                body += "<n";
+                for (int p = 0; p < 63; ++p)
+                    body += " xmlns:p" + std::to_string(depth * 63 + p) + "=\"u" +
+                            std::to_string(depth * 63 + p) + "\"";
+                body += ">";
+                tail = "</n>" + tail;
+            }
+            fill([](int) {
+                std::string element = "<y";
+                for (int a = 0; a < 64; ++a)
+                    element += " p" + std::to_string(a) + ":a=\"\"";
+                return element + "/>";
+            });
+            break;
+    }
+    return head + body + tail;
+}
+
+class WorstResources {
+public:
+    explicit WorstResources(Shape shape) : text_(worstManifest(shape)) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "plexa-worst-bench-XXXXXX").string();
+        root_ = ::mkdtemp(pattern.data());
+        std::filesystem::create_directories(root_ + "/services/Worst");
+        manifest_ = root_ + "/services/Worst/Worst.xml";
+        std::ofstream(manifest_) << text_;
+    }
+    ~WorstResources() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    void use() const { TovikCoreUtils::FileUtils::setResourcesDirectory(root_); }
+    const std::string& manifest() const { return manifest_; }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+    std::string root_;
+    std::string manifest_;
+};
+
+WorstResources& worst(Shape shape) {
+    static std::map<Shape, std::unique_ptr<WorstResources>> made;
+    auto& entry = made[shape];
+    if (!entry)
+        entry = std::make_unique<WorstResources>(shape);
+    return *entry;
+}
+
+void BM_WorstAdmittedManifest(benchmark::State& state) {
+    const WorstResources& resources = worst(static_cast<Shape>(state.range(0)));
+    resources.use();
+    auto factory = std::make_shared<PlexaUnified::UnifiedFactory>();
+    factory->Init();
+    if (factory->getLibraryRecords().size() != 1) {
+        state.SkipWithError("the manifest was not admitted");
+        factory->Reset();
+        return;
+    }
+    factory->Reset();
+    for (auto _ : state) {
+        factory->Init();
+        state.PauseTiming();
+        factory->Reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(resources.text().size()));
+}
+BENCHMARK(BM_WorstAdmittedManifest)
+    ->ArgName("shape")  // 0 typical, 1 services, 2 attributes, 3 namespaces
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PlainXmlReadMemoryWorst(benchmark::State& state) {
+    const WorstResources& resources = worst(static_cast<Shape>(state.range(0)));
+    for (auto _ : state) {
+        const std::string content = readFile(resources.manifest());
+        xmlDoc* document = xmlReadMemory(content.data(), static_cast<int>(content.size()),
+                                         resources.manifest().c_str(), nullptr, XML_PARSE_NONET);
+        benchmark::DoNotOptimize(walk(document, resources.manifest()));
+        xmlFreeDoc(document);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(resources.text().size()));
+}
+BENCHMARK(BM_PlainXmlReadMemoryWorst)
+    ->ArgName("shape")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond);
 
 class BenchService : public PlexaUnified::UnifiedService {
 public:

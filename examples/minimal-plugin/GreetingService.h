@@ -3,44 +3,33 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
-#include "framework/UnifiedBusinessObjectImpl.h"
-#include "framework/UnifiedFactory.h"
-#include "framework/UnifiedService.h"
+#include "framework/ServiceBase.h"
 
 namespace Greeter {
 
 // Greets people with a configurable greeting. Built and changed on the dispatcher thread:
-// setGreeting throws DispatcherAccessException anywhere else. Reading is allowed on any thread
-// that the host serialises with the dispatcher thread (the greeting is not locked).
-class GreetingService : public PlexaUnified::UnifiedService,
-                        public PlexaUnified::UnifiedBusinessObjectImpl {
+// setGreeting throws DispatcherAccessException anywhere else.
+class GreetingService : public PlexaUnified::ServiceBase {
 public:
-    static constexpr const char* kServiceName = "GreetingService";
-    static constexpr unsigned int kServiceId = 500;
-
-    // A committed service: call on the dispatcher thread (the injection entry runs there).
-    explicit GreetingService(std::shared_ptr<PlexaUnified::UnifiedFactory> factory);
-
-    // The reflector factory is registered under this name.
-    std::string getInterfaceName() override;
-
-    std::string getServiceName() override;
-    unsigned int getServiceId() override;
-    std::string getServiceVersion() override;
-    bool isAvailable() override;
+    explicit GreetingService(std::shared_ptr<PlexaUnified::UnifiedFactory> factory)
+        : ServiceBase(std::move(factory), {"GreetingService", 500}) {}
 
     // "<greeting>, <name>!".
-    std::string greet(const std::string& name) const;
+    std::string greet(const std::string& name) const { return greeting_ + ", " + name + "!"; }
 
     // The greeting greet() starts with; "Hello" at first.
-    std::string getGreeting() const;
-    // Changes the greeting and tells the observers. Dispatcher thread only.
-    void setGreeting(const std::string& greeting);
+    std::string getGreeting() const { return greeting_; }
 
-protected:
-    // This service offers no property notifiers.
-    void createNotifiers() override;
+    // Changes the greeting and fires the notifier "greeting". Dispatcher thread only.
+    void setGreeting(const std::string& greeting) {
+        EnsureUpdateAccess(true);  // throws off the dispatcher thread, before anything changes
+        if (greeting == greeting_)
+            return;
+        greeting_ = greeting;
+        notify("greeting");
+    }
 
 private:
     std::string greeting_ = "Hello";

@@ -6,8 +6,6 @@
 
 #include <utility>
 
-#include "AccountServiceNotifiers.h"
-#include "AccountServiceObserver.h"
 #include "AccountsLogger.h"
 #include "SampleAuthenticator.h"
 #include "foundation/Base64.h"
@@ -40,29 +38,7 @@ plexa::SecureString newToken() {
 }  // namespace
 
 AccountService::AccountService(std::shared_ptr<PlexaUnified::UnifiedFactory> factory)
-    : UnifiedBusinessObjectImpl(factory, kServiceName), factory_(std::move(factory)) {}
-
-AccountService::~AccountService() = default;
-
-std::string AccountService::getServiceName() {
-    return kServiceName;
-}
-
-unsigned int AccountService::getServiceId() {
-    return kServiceId;
-}
-
-std::string AccountService::getServiceVersion() {
-    return "1.0";
-}
-
-bool AccountService::isAvailable() {
-    return true;
-}
-
-std::string AccountService::getInterfaceName() {
-    return "AccountService";
-}
+    : ServiceBase(std::move(factory), {kServiceName, kServiceId}) {}
 
 bool AccountService::isSignedIn() const {
     std::lock_guard<std::mutex> lock(lock_);
@@ -105,17 +81,17 @@ int AccountService::getRefusedSignIns() const {
 }
 
 unsigned int AccountService::findAuthenticatorId(const std::string& provider) const {
-    unsigned int id = factory_->getDefaultAuthenticatorId(provider);
-    if (id != 0 && factory_->getAuthenticator(id))
+    unsigned int id = getFactory()->getDefaultAuthenticatorId(provider);
+    if (id != 0 && getFactory()->getAuthenticator(id))
         return id;
-    return factory_->getAuthenticatorId(provider);
+    return getFactory()->getAuthenticatorId(provider);
 }
 
 bool AccountService::createAccount(unsigned int authenticatorId, const std::string& account,
                                    const plexa::SecureString& password) {
     EnsureUpdateAccess(true);
-    auto provider =
-        std::dynamic_pointer_cast<SampleAuthenticator>(factory_->getAuthenticator(authenticatorId));
+    auto provider = std::dynamic_pointer_cast<SampleAuthenticator>(
+        getFactory()->getAuthenticator(authenticatorId));
     if (!provider)
         return false;
     bool created = provider->registerAccount(account, password);
@@ -128,7 +104,7 @@ bool AccountService::createAccount(unsigned int authenticatorId, const std::stri
 bool AccountService::signIn(unsigned int authenticatorId, const std::string& account,
                             const plexa::SecureString& password) {
     EnsureUpdateAccess(true);
-    auto provider = factory_->getAuthenticator(authenticatorId);
+    auto provider = getFactory()->getAuthenticator(authenticatorId);
     if (!provider || !provider->signIn(account, password)) {
         {
             std::lock_guard<std::mutex> lock(lock_);
@@ -137,7 +113,7 @@ bool AccountService::signIn(unsigned int authenticatorId, const std::string& acc
         PLEXA_LOG_WARNING(
             logger(), kFile, "PlexaSamples::Accounts::AccountService::signIn",
             "Sign-in of account " << account << " with provider " << authenticatorId << " refused");
-        notifyObservers(&AccountServiceObserver::OnSignInRefused);
+        notify("refused");
         return false;
     }
     unsigned int previousId = 0;
@@ -150,9 +126,9 @@ bool AccountService::signIn(unsigned int authenticatorId, const std::string& acc
         }
     }
     if (previousId != 0)
-        if (auto previous = factory_->getAuthenticator(previousId))
+        if (auto previous = getFactory()->getAuthenticator(previousId))
             previous->signOut(previousAccount);
-    std::string providerName = factory_->getAuthenticatorName(authenticatorId);
+    std::string providerName = getFactory()->getAuthenticatorName(authenticatorId);
     plexa::SecureString token = newToken();
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -166,7 +142,7 @@ bool AccountService::signIn(unsigned int authenticatorId, const std::string& acc
     }
     PLEXA_LOG_INFO(logger(), kFile, "PlexaSamples::Accounts::AccountService::signIn",
                    "Signed in account " << account << " with provider " << providerName);
-    notifyObservers(&AccountServiceObserver::OnSignInChanged);
+    notify("signIn");
     return true;
 }
 
@@ -187,9 +163,9 @@ void AccountService::signOut() {
         token_ = plexa::SecureString();
         tokenExpiry_ = 0;
     }
-    if (auto provider = factory_->getAuthenticator(authenticatorId))
+    if (auto provider = getFactory()->getAuthenticator(authenticatorId))
         provider->signOut(account);
-    notifyObservers(&AccountServiceObserver::OnSignInChanged);
+    notify("signIn");
 }
 
 bool AccountService::setTokenLifetimeHours(float hours) {
@@ -202,20 +178,8 @@ bool AccountService::setTokenLifetimeHours(float hours) {
             return true;
         tokenLifetimeHours_ = hours;
     }
-    notifyObservers(&AccountServiceObserver::OnTokenLifetimeChanged);
+    notify("tokenLifetime");
     return true;
-}
-
-std::shared_ptr<AccountServiceNotifiers> AccountService::getAccountServiceNotifiers() {
-    return std::dynamic_pointer_cast<AccountServiceNotifiers>(getUnifiedBusinessObjectNotifiers());
-}
-
-void AccountService::createNotifiers() {
-    if (notifiers)
-        return;
-    auto set = std::make_shared<AccountServiceNotifiers>();
-    notifiers = set;
-    addObserver(set);
 }
 
 }  // namespace PlexaSamples::Accounts

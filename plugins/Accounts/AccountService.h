@@ -7,16 +7,13 @@
 #include <string>
 
 #include "foundation/SecureString.h"
-#include "framework/UnifiedBusinessObjectImpl.h"
-#include "framework/UnifiedService.h"
+#include "framework/ServiceBase.h"
 
 namespace PlexaUnified {
 class UnifiedFactory;
 }
 
 namespace PlexaSamples::Accounts {
-
-class AccountServiceNotifiers;
 
 // The signed-in account: which provider (an authenticator of the factory, by id or name), which
 // account, and the session token issued at sign-in, a random text kept as a SecureString and
@@ -25,28 +22,17 @@ class AccountServiceNotifiers;
 // "AccountService" with the id 16.
 //
 // Every change checks update access first (throws DispatcherAccessException off the dispatcher
-// thread) and then tells the AccountServiceObserver observers with no lock held. Reads may come
-// from any thread.
+// thread) and then fires its notifier with no lock held: "signIn" for a sign-in or sign-out,
+// "refused" for a refused sign-in, "tokenLifetime". Reads may come from any thread.
 //
 // Thread-affine once committed: changes on the dispatcher thread only.
-class AccountService : public PlexaUnified::UnifiedService,
-                       public PlexaUnified::UnifiedBusinessObjectImpl {
+class AccountService : public PlexaUnified::ServiceBase {
 public:
     static constexpr unsigned int kServiceId = 16;
     static constexpr const char* kServiceName = "AccountService";
 
-    // Dispatcher thread (a committed object).
+    // Dispatcher thread (a committed object). "AccountService", 16, "1.0"; always available.
     explicit AccountService(std::shared_ptr<PlexaUnified::UnifiedFactory> factory);
-    ~AccountService() override;
-
-    // UnifiedService: "AccountService", 16, "1.0"; always available.
-    std::string getServiceName() override;
-    unsigned int getServiceId() override;
-    std::string getServiceVersion() override;
-    bool isAvailable() override;
-
-    // "AccountService".
-    std::string getInterfaceName() override;
 
     bool isSignedIn() const;
     std::string getAccount() const;
@@ -80,14 +66,7 @@ public:
     // False (nothing changes) unless `hours` is above 0.
     bool setTokenLifetimeHours(float hours);
 
-    // The service's notifier set (made on first call). Dispatcher thread.
-    std::shared_ptr<AccountServiceNotifiers> getAccountServiceNotifiers();
-
-protected:
-    void createNotifiers() override;
-
 private:
-    std::shared_ptr<PlexaUnified::UnifiedFactory> factory_;
     mutable std::mutex lock_;
     bool signedIn_ = false;
     std::string account_;

@@ -1,24 +1,19 @@
 // The Accounts plug-in's injection entry: registers the sample providers (authenticators) and the
-// account service.
+// account service with its reflection.
 #include <iterator>
 #include <memory>
 #include <string>
 
 #include "AccountService.h"
-#include "AccountServiceReflector.h"
-#include "AccountsLogger.h"
 #include "SampleAuthenticator.h"
-#include "foundation/Export.h"
-#include "foundation/Logging.h"
-#include "framework/UnifiedBusinessObject.h"
+#include "foundation/SecureString.h"
+#include "framework/PluginEntry.h"
 #include "framework/UnifiedFactory.h"
-#include "reflection/ReflectorFactory.h"
+#include "reflection/ReflectionBuilder.h"
 
 namespace PlexaSamples::Accounts {
 
 namespace {
-
-constexpr const char* kFile = "plugins/Accounts/AccountsPlugin";
 
 // The providers of the built-in provider table this plug-in offers, with their display names.
 struct Provider {
@@ -31,38 +26,55 @@ constexpr Provider kProviders[] = {
     {1001, "Kite Directory"},
 };
 
+using plexa::SecureString;
+using S = AccountService;
+
+// createAccount and signIn also take the provider by name.
+bool createAccountNamed(S& s, const std::string& provider, const std::string& account,
+                        const SecureString& password) {
+    return s.createAccount(s.findAuthenticatorId(provider), account, password);
+}
+bool signInNamed(S& s, const std::string& provider, const std::string& account,
+                 const SecureString& password) {
+    return s.signIn(s.findAuthenticatorId(provider), account, password);
+}
+
+void reflectAccountService() {
+    const std::vector<std::string> byId{"authenticatorId", "account", "password"};
+    const std::vector<std::string> byName{"provider", "account", "password"};
+    PlexaUnified::reflect<S>(S::kServiceName)
+        .serviceProperties()
+        .property("signedIn", &S::isSignedIn, "signIn")
+        .property("account", &S::getAccount, "signIn")
+        .property("authenticatorId", &S::getAuthenticatorId, "signIn")
+        .property("provider", &S::getProvider, "signIn")
+        .property("token", &S::getToken, "signIn")
+        .property("tokenValid", &S::isTokenValid, "signIn")
+        .property("refusedSignIns", &S::getRefusedSignIns, "refused")
+        .property("tokenLifetimeHours", &S::getTokenLifetimeHours, &S::setTokenLifetimeHours,
+                  "tokenLifetime", [](float hours) { return hours > 0.0f; })
+        .method("createAccount", &S::createAccount, byId)
+        .method("createAccount", &createAccountNamed, byName)
+        .method("signIn", &S::signIn, byId)
+        .method("signIn", &signInNamed, byName)
+        .method("signOut", &S::signOut)
+        .method("findAuthenticatorId", &S::findAuthenticatorId, {"provider"});
+}
+
 }  // namespace
 
 }  // namespace PlexaSamples::Accounts
 
 // Registers the authenticators 1201 (Raven), 1877 (Finch) and 1001 (KITE), named as the factory's
 // provider table names them, and the AccountService (name "AccountService", id 16) with its
-// reflector. Runs on the dispatcher thread, once per load of the library and again after a
-// factory reset.
-extern "C" PLEXA_EXPORT void InjectAccounts(std::shared_ptr<PlexaUnified::UnifiedFactory> factory) {
+// reflection.
+PLEXA_PLUGIN_ENTRY(Accounts, factory) {
     using namespace PlexaSamples::Accounts;
-    try {
-        PlexaUnified::ReflectorFactory::AddReflectorFactoryMethod(
-            "AccountService", [](std::shared_ptr<PlexaUnified::UnifiedBusinessObject> object) {
-                auto service = std::dynamic_pointer_cast<AccountService>(object);
-                return service ? std::make_shared<AccountServiceReflector>(service) : nullptr;
-            });
-        for (const auto& provider : kProviders) {
-            std::string name = factory->getDefaultAuthenticatorName(provider.id);
-            factory->setAuthenticator(provider.id, name, provider.displayName,
-                                      std::make_shared<SampleAuthenticator>(provider.id, name));
-        }
-        auto service = std::make_shared<AccountService>(factory);
-        factory->getServiceRegistry()->add(std::string("class ") + AccountService::kServiceName,
-                                           AccountService::kServiceId, service);
-        PLEXA_LOG_INFO(logger(), kFile, "InjectAccounts",
-                       "Registered " << AccountService::kServiceName << " and "
-                                     << std::size(kProviders) << " authenticators");
-    } catch (const std::exception& error) {
-        PLEXA_LOG_ERROR(logger(), kFile, "InjectAccounts",
-                        "Could not register the account service: " << error.what());
-    } catch (...) {
-        PLEXA_LOG_ERROR(logger(), kFile, "InjectAccounts",
-                        "Could not register the account service: unknown exception");
+    reflectAccountService();
+    for (const auto& provider : kProviders) {
+        std::string name = factory->getDefaultAuthenticatorName(provider.id);
+        factory->setAuthenticator(provider.id, name, provider.displayName,
+                                  std::make_shared<SampleAuthenticator>(provider.id, name));
     }
+    PlexaUnified::registerService(factory, std::make_shared<AccountService>(factory));
 }

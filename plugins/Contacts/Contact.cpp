@@ -3,8 +3,7 @@
 
 #include <utility>
 
-#include "ContactNotifiers.h"
-#include "ContactObserver.h"
+#include "framework/UnifiedBusinessObjectNotifiersImpl.h"
 
 namespace PlexaSamples::Contacts {
 
@@ -62,41 +61,37 @@ bool Contact::store(T& field, const T& value) {
 void Contact::setDisplayName(const std::string& displayName) {
     EnsureUpdateAccess(true);
     if (store(card_.displayName, displayName))
-        notifyObservers(&ContactObserver::OnDisplayNameChanged);
+        named_.fire("displayName");
 }
 
 void Contact::setPhone(const std::string& phone) {
     EnsureUpdateAccess(true);
     if (store(card_.phone, phone))
-        notifyObservers(&ContactObserver::OnPhoneChanged);
+        named_.fire("phone");
 }
 
 void Contact::setNickname(const std::wstring& nickname) {
     EnsureUpdateAccess(true);
     if (store(nickname_, nickname))
-        notifyObservers(&ContactObserver::OnNicknameChanged);
+        named_.fire("nickname");
 }
 
 void Contact::setFavourite(bool favourite) {
     EnsureUpdateAccess(true);
     if (store(favourite_, favourite))
-        notifyObservers(&ContactObserver::OnFavouriteChanged);
+        named_.fire("favourite");
 }
 
 void Contact::setPresence(const std::string& presence) {
     EnsureUpdateAccess(true);
     if (store(presence_, presence))
-        notifyObservers(&ContactObserver::OnPresenceChanged);
-}
-
-std::shared_ptr<ContactNotifiers> Contact::getContactNotifiers() {
-    return std::dynamic_pointer_cast<ContactNotifiers>(getUnifiedBusinessObjectNotifiers());
+        named_.fire("presence");
 }
 
 void Contact::createNotifiers() {
     if (notifiers)
         return;
-    auto set = std::make_shared<ContactNotifiers>();
+    auto set = std::make_shared<PlexaUnified::UnifiedBusinessObjectNotifiersImpl>();
     notifiers = set;
     addObserver(set);
 }

@@ -4,8 +4,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "ContactCard.h"
+#include "framework/NamedNotifiers.h"
 #include "framework/UnifiedBusinessObjectImpl.h"
 
 namespace PlexaUnified {
@@ -14,18 +16,19 @@ class UnifiedFactory;
 
 namespace PlexaSamples::Contacts {
 
-class ContactNotifiers;
-
 // A contact: the fields of its card (display name, e-mail address, phone), a nickname, a
 // favourite mark and the presence status last reported for it (a status name such as
 // "Available"; "Offline" until something reports one). The e-mail address is the contact's key
 // and never changes. Reflected under the interface name "Contact".
 //
 // Each setter checks update access first (throws DispatcherAccessException off the dispatcher
-// thread), stores the value and, when it changed, calls the ContactObserver callback of the
-// property, which fires its notifier. Getters may be called on any thread.
+// thread), stores the value and, when it changed, fires the notifier of the property (named as
+// the property: "displayName", "phone", "nickname", "favourite", "presence"). Getters may be
+// called on any thread.
 class Contact : public PlexaUnified::UnifiedBusinessObjectImpl {
 public:
+    static constexpr const char* kReflectedName = "Contact";
+
     // A committed contact: dispatcher thread only.
     Contact(std::shared_ptr<PlexaUnified::UnifiedFactory> factory, const ContactCard& card);
 
@@ -46,8 +49,10 @@ public:
     void setFavourite(bool favourite);
     void setPresence(const std::string& presence);
 
-    // The contact's notifier set (made on first call). Dispatcher thread.
-    std::shared_ptr<ContactNotifiers> getContactNotifiers();
+    // The notifier of the property `name`. Thread-safe.
+    std::shared_ptr<PlexaUnified::PropertyNotifier> notifier(std::string_view name) {
+        return named_.get(name);
+    }
 
 protected:
     void createNotifiers() override;
@@ -57,6 +62,7 @@ private:
     template <typename T>
     bool store(T& field, const T& value);
 
+    PlexaUnified::NamedNotifiers named_;
     mutable std::mutex lock_;
     ContactCard card_;
     std::wstring nickname_;

@@ -17,6 +17,8 @@ namespace PlexaSamples::Contacts {
 //
 // Not thread-safe: a plain value; copy it to share.
 struct ContactCard {
+    static constexpr const char* kReflectedName = "ContactCard";
+
     std::string displayName;
     std::string email;
     std::string phone;

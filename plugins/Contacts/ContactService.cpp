@@ -7,8 +7,6 @@
 
 #include "Contact.h"
 #include "ContactListener.h"
-#include "ContactServiceNotifiers.h"
-#include "ContactServiceObserver.h"
 
 namespace PlexaSamples::Contacts {
 
@@ -24,29 +22,9 @@ bool equalIgnoringCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 ContactService::ContactService(std::shared_ptr<PlexaUnified::UnifiedFactory> factory)
-    : UnifiedBusinessObjectImpl(factory, kServiceName), factory_(std::move(factory)) {}
+    : ServiceBase(std::move(factory), {kServiceName, kServiceId}) {}
 
 ContactService::~ContactService() = default;
-
-std::string ContactService::getServiceName() {
-    return kServiceName;
-}
-
-unsigned int ContactService::getServiceId() {
-    return kServiceId;
-}
-
-std::string ContactService::getServiceVersion() {
-    return "1.0";
-}
-
-bool ContactService::isAvailable() {
-    return true;
-}
-
-std::string ContactService::getInterfaceName() {
-    return "ContactService";
-}
 
 std::vector<std::shared_ptr<Contact>> ContactService::getContacts() const {
     std::lock_guard<std::mutex> lock(lock_);
@@ -104,13 +82,13 @@ std::shared_ptr<Contact> ContactService::addContact(const ContactCard& card) {
         if (findByEmailLocked(card.email))
             return {};
     }
-    auto contact = std::make_shared<Contact>(factory_, card);
+    auto contact = std::make_shared<Contact>(getFactory(), card);
     {
         std::lock_guard<std::mutex> lock(lock_);
         lastChange_ = {true, static_cast<int>(contacts_.size()), 1};
         contacts_.push_back(contact);
     }
-    notifyObservers(&ContactServiceObserver::OnContactsChanged);
+    notify("contacts");
     tellListeners(true, {contact});
     return contact;
 }
@@ -127,7 +105,7 @@ int ContactService::importContacts(const std::vector<ContactCard>& cards) {
             known = known || findByEmailLocked(card.email) != nullptr;
         }
         if (!known)
-            added.push_back(std::make_shared<Contact>(factory_, card));
+            added.push_back(std::make_shared<Contact>(getFactory(), card));
     }
     if (added.empty())
         return 0;
@@ -136,7 +114,7 @@ int ContactService::importContacts(const std::vector<ContactCard>& cards) {
         lastChange_ = {true, static_cast<int>(contacts_.size()), static_cast<int>(added.size())};
         contacts_.insert(contacts_.end(), added.begin(), added.end());
     }
-    notifyObservers(&ContactServiceObserver::OnContactsChanged);
+    notify("contacts");
     tellListeners(true, added);
     return static_cast<int>(added.size());
 }
@@ -206,25 +184,13 @@ bool ContactService::setSelectedContact(const std::shared_ptr<Contact>& contact)
             return true;
         selected_ = contact;
     }
-    notifyObservers(&ContactServiceObserver::OnSelectedContactChanged);
+    notify("selectedContact");
     return true;
 }
 
 void ContactService::addContactListener(const std::weak_ptr<ContactListener>& listener) {
     std::lock_guard<std::mutex> lock(lock_);
     listeners_.push_back(listener);
-}
-
-std::shared_ptr<ContactServiceNotifiers> ContactService::getContactServiceNotifiers() {
-    return std::dynamic_pointer_cast<ContactServiceNotifiers>(getUnifiedBusinessObjectNotifiers());
-}
-
-void ContactService::createNotifiers() {
-    if (notifiers)
-        return;
-    auto set = std::make_shared<ContactServiceNotifiers>();
-    notifiers = set;
-    addObserver(set);
 }
 
 std::shared_ptr<Contact> ContactService::findByEmailLocked(const std::string& email) const {
@@ -254,9 +220,9 @@ void ContactService::removeAt(int index) {
             wasSelected = true;
         }
     }
-    notifyObservers(&ContactServiceObserver::OnContactsChanged);
+    notify("contacts");
     if (wasSelected)
-        notifyObservers(&ContactServiceObserver::OnSelectedContactChanged);
+        notify("selectedContact");
     tellListeners(false, {removed});
 }
 

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "ContactCard.h"
-#include "framework/UnifiedBusinessObjectImpl.h"
-#include "framework/UnifiedService.h"
+#include "framework/ServiceBase.h"
 
 namespace PlexaUnified {
 class UnifiedFactory;
@@ -18,7 +17,6 @@ namespace PlexaSamples::Contacts {
 
 class Contact;
 class ContactListener;
-class ContactServiceNotifiers;
 
 // One change of the contact list, as list subscribers receive it: `added` is true for an
 // insertion and false for a removal, `index` is the position of the first contact concerned
@@ -35,28 +33,18 @@ struct ContactListChange {
 // registered as the service "ContactService" with the id 12.
 //
 // Every change checks update access first (throws DispatcherAccessException off the dispatcher
-// thread), then changes the list, then tells the ContactServiceObserver observers (which fires
-// the notifiers) and the contact listeners, with no lock held. Reads may come from any thread.
+// thread), then changes the list, then fires the notifier "contacts" or "selectedContact" and
+// tells the contact listeners, with no lock held. Reads may come from any thread.
 //
 // Thread-affine once committed: changes on the dispatcher thread only.
-class ContactService : public PlexaUnified::UnifiedService,
-                       public PlexaUnified::UnifiedBusinessObjectImpl {
+class ContactService : public PlexaUnified::ServiceBase {
 public:
     static constexpr unsigned int kServiceId = 12;
     static constexpr const char* kServiceName = "ContactService";
 
-    // Dispatcher thread (a committed object).
+    // Dispatcher thread (a committed object). "ContactService", 12, "1.0"; always available.
     explicit ContactService(std::shared_ptr<PlexaUnified::UnifiedFactory> factory);
     ~ContactService() override;
-
-    // UnifiedService: "ContactService", 12, "1.0"; always available.
-    std::string getServiceName() override;
-    unsigned int getServiceId() override;
-    std::string getServiceVersion() override;
-    bool isAvailable() override;
-
-    // "ContactService".
-    std::string getInterfaceName() override;
 
     // Reading.
     std::vector<std::shared_ptr<Contact>> getContacts() const;
@@ -96,12 +84,6 @@ public:
     // Registers a listener, held weakly, told of every later addition and removal.
     void addContactListener(const std::weak_ptr<ContactListener>& listener);
 
-    // The service's notifier set (made on first call). Dispatcher thread.
-    std::shared_ptr<ContactServiceNotifiers> getContactServiceNotifiers();
-
-protected:
-    void createNotifiers() override;
-
 private:
     std::shared_ptr<Contact> findByEmailLocked(const std::string& email) const;
     int indexOfLocked(const std::shared_ptr<Contact>& contact) const;
@@ -109,7 +91,6 @@ private:
     void removeAt(int index);
     void tellListeners(bool added, const std::vector<std::shared_ptr<Contact>>& contacts);
 
-    std::shared_ptr<PlexaUnified::UnifiedFactory> factory_;
     mutable std::mutex lock_;
     std::vector<std::shared_ptr<Contact>> contacts_;
     std::shared_ptr<Contact> selected_;

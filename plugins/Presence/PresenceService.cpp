@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "PresenceLogger.h"
-#include "PresenceServiceNotifiers.h"
-#include "PresenceServiceObserver.h"
 #include "RemotePresenceEvent.h"
 #include "foundation/Logging.h"
 #include "framework/UnifiedFactory.h"
@@ -27,30 +25,8 @@ constexpr const char* kFile = "plugins/Presence/PresenceService";
 }  // namespace
 
 PresenceService::PresenceService(std::shared_ptr<PlexaUnified::UnifiedFactory> factory)
-    : UnifiedBusinessObjectImpl(factory, kServiceName), factory_(std::move(factory)) {
+    : ServiceBase(std::move(factory), {kServiceName, kServiceId}) {
     simulation_.statuses = allStatuses();
-}
-
-PresenceService::~PresenceService() = default;
-
-std::string PresenceService::getServiceName() {
-    return kServiceName;
-}
-
-unsigned int PresenceService::getServiceId() {
-    return kServiceId;
-}
-
-std::string PresenceService::getServiceVersion() {
-    return "1.0";
-}
-
-bool PresenceService::isAvailable() {
-    return true;
-}
-
-std::string PresenceService::getInterfaceName() {
-    return "PresenceService";
 }
 
 PresenceStatus PresenceService::getStatus() const {
@@ -102,7 +78,7 @@ void PresenceService::setStatus(PresenceStatus status) {
             return;
         status_ = status;
     }
-    notifyObservers(&PresenceServiceObserver::OnStatusChanged);
+    notify("status");
 }
 
 void PresenceService::setStatusMessage(const std::string& message) {
@@ -113,7 +89,7 @@ void PresenceService::setStatusMessage(const std::string& message) {
             return;
         statusMessage_ = message;
     }
-    notifyObservers(&PresenceServiceObserver::OnStatusMessageChanged);
+    notify("statusMessage");
 }
 
 void PresenceService::setStatus(PresenceStatus status, const std::string& message) {
@@ -129,7 +105,7 @@ bool PresenceService::setSimulationPeriod(int periodMs) {
         std::lock_guard<std::mutex> lock(lock_);
         simulation_.periodMs = periodMs;
     }
-    notifyObservers(&PresenceServiceObserver::OnSimulationChanged);
+    notify("simulation");
     return true;
 }
 
@@ -141,7 +117,7 @@ bool PresenceService::setSimulationSteps(int steps) {
         std::lock_guard<std::mutex> lock(lock_);
         simulation_.steps = steps;
     }
-    notifyObservers(&PresenceServiceObserver::OnSimulationChanged);
+    notify("simulation");
     return true;
 }
 
@@ -153,7 +129,7 @@ bool PresenceService::setSimulatedStatuses(const std::vector<PresenceStatus>& st
         std::lock_guard<std::mutex> lock(lock_);
         simulation_.statuses = statuses;
     }
-    notifyObservers(&PresenceServiceObserver::OnSimulationChanged);
+    notify("simulation");
     return true;
 }
 
@@ -165,7 +141,7 @@ void PresenceService::setSimulationRunning(bool running) {
             return;
         simulationRunning_ = running;
     }
-    notifyObservers(&PresenceServiceObserver::OnSimulationChanged);
+    notify("simulation");
 }
 
 void PresenceService::applyRemoteChange(const std::shared_ptr<RemotePresenceEvent>& event) {
@@ -191,13 +167,13 @@ void PresenceService::applyRemoteChange(const std::shared_ptr<RemotePresenceEven
         event->markHandled(0, "applied");
     else
         event->markHandled(1, "contact not in the contact list");
-    notifyObservers(&PresenceServiceObserver::OnRemoteChangeApplied);
+    notify("remoteChange");
 }
 
 bool PresenceService::forwardToContacts(const std::string& email, const std::string& status) {
     if (!contactServiceLookedUp_) {
         contactServiceLookedUp_ = true;
-        contactService_ = factory_->getService(kContactServiceId);
+        contactService_ = getFactory()->getService(kContactServiceId);
     }
     auto contacts = contactService_.lock();
     if (!contacts)
@@ -223,18 +199,6 @@ bool PresenceService::forwardToContacts(const std::string& email, const std::str
                           "The contact service refused a presence change for " << email);
         return false;
     }
-}
-
-std::shared_ptr<PresenceServiceNotifiers> PresenceService::getPresenceServiceNotifiers() {
-    return std::dynamic_pointer_cast<PresenceServiceNotifiers>(getUnifiedBusinessObjectNotifiers());
-}
-
-void PresenceService::createNotifiers() {
-    if (notifiers)
-        return;
-    auto set = std::make_shared<PresenceServiceNotifiers>();
-    notifiers = set;
-    addObserver(set);
 }
 
 }  // namespace PlexaSamples::Presence

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "PresenceStatus.h"
-#include "framework/UnifiedBusinessObjectImpl.h"
-#include "framework/UnifiedService.h"
+#include "framework/ServiceBase.h"
 
 namespace PlexaUnified {
 class UnifiedFactory;
@@ -18,7 +17,6 @@ class UnifiedService;
 
 namespace PlexaSamples::Presence {
 
-class PresenceServiceNotifiers;
 class RemotePresenceEvent;
 
 // The settings a simulation run starts with.
@@ -36,30 +34,20 @@ struct SimulationSettings {
 // status is recorded here, forwarded to the contact service through its reflector
 // (ContactService/setContactPresence, when that service is installed) and the event is marked
 // handled. Every change checks update access first (throws DispatcherAccessException off the
-// dispatcher thread) and then tells the PresenceServiceObserver observers with no lock held.
-// Reads may come from any thread.
+// dispatcher thread) and then fires its notifier with no lock held: "status", "statusMessage",
+// "remoteChange" (last change, its event and the count) or "simulation" (settings and running
+// state). Reads may come from any thread.
 //
 // Thread-affine once committed: changes on the dispatcher thread only.
-class PresenceService : public PlexaUnified::UnifiedService,
-                        public PlexaUnified::UnifiedBusinessObjectImpl {
+class PresenceService : public PlexaUnified::ServiceBase {
 public:
     static constexpr unsigned int kServiceId = 14;
     static constexpr const char* kServiceName = "PresenceService";
     // The contact service the remote changes are forwarded to.
     static constexpr unsigned int kContactServiceId = 12;
 
-    // Dispatcher thread (a committed object).
+    // Dispatcher thread (a committed object). "PresenceService", 14, "1.0"; always available.
     explicit PresenceService(std::shared_ptr<PlexaUnified::UnifiedFactory> factory);
-    ~PresenceService() override;
-
-    // UnifiedService: "PresenceService", 14, "1.0"; always available.
-    std::string getServiceName() override;
-    unsigned int getServiceId() override;
-    std::string getServiceVersion() override;
-    bool isAvailable() override;
-
-    // "PresenceService".
-    std::string getInterfaceName() override;
 
     PresenceStatus getStatus() const;
     std::string getStatusMessage() const;
@@ -86,17 +74,10 @@ public:
     // Applies a remote presence change carried by the event (see the class comment).
     void applyRemoteChange(const std::shared_ptr<RemotePresenceEvent>& event);
 
-    // The service's notifier set (made on first call). Dispatcher thread.
-    std::shared_ptr<PresenceServiceNotifiers> getPresenceServiceNotifiers();
-
-protected:
-    void createNotifiers() override;
-
 private:
     // Tells the contact service; true when it knows the contact.
     bool forwardToContacts(const std::string& email, const std::string& status);
 
-    std::shared_ptr<PlexaUnified::UnifiedFactory> factory_;
     mutable std::mutex lock_;
     PresenceStatus status_ = PresenceStatus::Offline;
     std::string statusMessage_;

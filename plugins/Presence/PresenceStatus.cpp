@@ -4,32 +4,23 @@
 namespace PlexaSamples::Presence {
 
 std::string statusName(PresenceStatus status) {
-    switch (status) {
-        case PresenceStatus::Available:
-            return "Available";
-        case PresenceStatus::Away:
-            return "Away";
-        case PresenceStatus::Busy:
-            return "Busy";
-        case PresenceStatus::DoNotDisturb:
-            return "DoNotDisturb";
-        case PresenceStatus::Offline:
-            return "Offline";
-    }
+    for (const auto& [name, value] : kStatusNames)
+        if (value == status)
+            return name;
     return "Offline";
 }
 
 std::optional<PresenceStatus> parseStatus(const std::string& name) {
-    for (PresenceStatus status : allStatuses())
-        if (statusName(status) == name)
-            return status;
+    for (const auto& [text, value] : kStatusNames)
+        if (text == name)
+            return value;
     return std::nullopt;
 }
 
-const std::vector<PresenceStatus>& allStatuses() {
-    static const std::vector<PresenceStatus> all = {
-        PresenceStatus::Available, PresenceStatus::Away, PresenceStatus::Busy,
-        PresenceStatus::DoNotDisturb, PresenceStatus::Offline};
+std::vector<PresenceStatus> allStatuses() {
+    std::vector<PresenceStatus> all;
+    for (const auto& entry : kStatusNames)
+        all.push_back(entry.second);
     return all;
 }
 

@@ -3,14 +3,24 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "reflection/ReflectedName.h"
 
 namespace PlexaSamples::Presence {
 
-// The presence states a user or contact can be in. Their names, as parameter texts and
-// renderings, are "Available", "Away", "Busy", "DoNotDisturb" and "Offline" (letter case
-// matters).
+// The presence states a user or contact can be in.
 enum class PresenceStatus { Available, Away, Busy, DoNotDisturb, Offline };
+
+// Every state with its name (as parameter texts and renderings write it; letter case matters),
+// in declaration order.
+inline constexpr std::pair<const char*, PresenceStatus> kStatusNames[] = {
+    {"Available", PresenceStatus::Available},
+    {"Away", PresenceStatus::Away},
+    {"Busy", PresenceStatus::Busy},
+    {"DoNotDisturb", PresenceStatus::DoNotDisturb},
+    {"Offline", PresenceStatus::Offline}};
 
 // The name of a state.
 std::string statusName(PresenceStatus status);
@@ -19,16 +29,8 @@ std::string statusName(PresenceStatus status);
 std::optional<PresenceStatus> parseStatus(const std::string& name);
 
 // Every state, in declaration order.
-const std::vector<PresenceStatus>& allStatuses();
-
-// What a "PresenceStatus" parameter carries: the text the host gave and, when that text names
-// one of the states, the state. Parameters are made for any text, so that the presence
-// service's reflector is the one that refuses a text naming no state.
-//
-// Not thread-safe: a plain value; copy it to share.
-struct RequestedStatus {
-    std::string text;
-    std::optional<PresenceStatus> status;
-};
+std::vector<PresenceStatus> allStatuses();
 
 }  // namespace PlexaSamples::Presence
+
+PLEXA_REFLECTED_NAME(PlexaSamples::Presence::PresenceStatus, "PresenceStatus");

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "foundation/EncodingTables.h"
+#include "foundation/internal/EncodingTables.h"
 
 namespace plexa {
 namespace {

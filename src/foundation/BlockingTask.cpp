@@ -57,8 +57,10 @@ bool BlockingTask::Completion::wait(int timeoutMs) {
         wait();
         return true;
     }
-    if (!state_->done.load(std::memory_order_acquire))
-        state_->event.wait(timeoutMs);
+    if (!state_->done.load(std::memory_order_acquire)) {
+        // Woken or timed out alike, `done` below tells whether the task has run.
+        [[maybe_unused]] const bool woken = state_->event.wait(timeoutMs);
+    }
     if (!state_->done.load(std::memory_order_acquire))
         return false;
     state_->event.set();

@@ -38,12 +38,12 @@ public:
     // Wakes every thread that is already waiting. 0, or -1 if invalid.
     int broadcast();
     // Unlocks `m`, waits until woken, locks `m` again. 0 when woken, -1 if invalid.
-    int wait(Mutex& m);
+    [[nodiscard]] int wait(Mutex& m);
     // As wait(m) with a limit of `timeoutMs` milliseconds (kInfinite: no limit).
     // 0 when woken, 1 when timed out, -1 if invalid. `m` is held again on return in every case.
     // A wait that has to start over (a wake-up meant for an earlier waiter) starts the full
     // time-out again.
-    int wait(Mutex& m, unsigned timeoutMs);
+    [[nodiscard]] int wait(Mutex& m, unsigned timeoutMs);
 
     // False when the semaphore could not be made.
     bool isValid() const { return state_ != nullptr; }

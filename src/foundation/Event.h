@@ -32,10 +32,10 @@ public:
     void reset();
     // Waits until the event is signalled; true. In auto-reset mode clears the flag on the way out.
     // False only if the event's condition is unusable (it never spins nor waits for ever then).
-    bool wait();
+    [[nodiscard]] bool wait();
     // As wait() with a limit: false at once for a negative time-out (the flag is not looked at),
     // false if the time-out passes before the event is signalled.
-    bool wait(int timeoutMs);
+    [[nodiscard]] bool wait(int timeoutMs);
 
 private:
     struct State;

@@ -24,7 +24,7 @@ public:
         return 0;
     }
     // Takes the lock if no other thread holds it; true when taken (then unlock() as usual).
-    bool tryLock() { return lock_->try_lock(); }
+    [[nodiscard]] bool tryLock() { return lock_->try_lock(); }
     // Releases one level of the calling thread's hold; 0. The caller must hold the lock.
     int unlock() {
         lock_->unlock();

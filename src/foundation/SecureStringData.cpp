@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -14,10 +15,13 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "foundation/Logging.h"
 #include "foundation/SecureStringBuffer.h"
 
 namespace plexa {
 namespace {
+
+constexpr const char* kFile = "src/foundation/SecureStringData";
 
 constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kInitVectorSize = 16;
@@ -80,8 +84,16 @@ private:
             if (page == MAP_FAILED)
                 return false;
             // Best effort: a locked page stays out of swap; a process without the right to
-            // lock memory still keeps the key in this page only.
-            mlock(page, size);
+            // lock memory (RLIMIT_MEMLOCK, CAP_IPC_LOCK) still keeps the key in this page
+            // only, and is told once, as the page is made once.
+            if (mlock(page, size) != 0) {
+                const int error = errno;
+                // The logger is fetched here: the key may be made during static initialisation.
+                PLEXA_LOG_WARNING(
+                    PlexaLogger_getLogger("secure-string"), kFile, "plexa::SecureString",
+                    "The secure-string key page could not be locked in memory ("
+                        << std::strerror(error) << "); the key may be written to swap");
+            }
             madvise(page, size, MADV_DONTDUMP);
             m_page = static_cast<unsigned char*>(page);
             m_pageSize = size;

@@ -1,17 +1,19 @@
 // Reads the library manifests and loads plug-in libraries on the dispatcher thread.
-#include "framework/LibraryLoader.h"
+#include "framework/internal/LibraryLoader.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <exception>
 #include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -21,10 +23,12 @@
 #include "TovikCoreUtils/SystemUtils.h"
 #include "foundation/Logging.h"
 #include "foundation/TaskDroppedError.h"
-#include "framework/FunctorTask.h"
+#include "framework/RegistryKey.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedException.h"
 #include "framework/UnifiedFactory.h"
+#include "framework/internal/FunctorTask.h"
+#include "framework/internal/ManifestReader.h"
 
 namespace PlexaUnified {
 
@@ -34,6 +38,10 @@ PlexaLogger* const logger = PlexaLogger_getLogger("library-loader");
 constexpr const char* kFile = "src/framework/LibraryLoader";
 
 using InjectEntry = void (*)(std::shared_ptr<UnifiedFactory>);
+
+// The longest name texts (library name, listed names) and path text a manifest may give.
+constexpr size_t kMaxNameLength = 1024;
+constexpr size_t kMaxPathLength = 4096;
 
 // The scan writes several entries per manifest, all fixed texts plus a path: they are composed
 // by concatenation rather than through a string stream.
@@ -61,9 +69,11 @@ std::string getAttributeValue(const xmlAttr* attribute) {
     return value;
 }
 
-// The content of the element's first child node; empty when the element has no child.
+// The content of the element's first child node; empty when the element has no child. An
+// entity reference (a manifest cannot declare entities, so one can only name an undeclared
+// entity) is not expanded and gives the empty text.
 std::string firstChildContent(const xmlNode* element) {
-    if (element->children == nullptr)
+    if (element->children == nullptr || element->children->type == XML_ENTITY_REF_NODE)
         return std::string();
     xmlChar* content = xmlNodeGetContent(element->children);
     if (content == nullptr)
@@ -88,55 +98,6 @@ unsigned int parseId(const std::string& text) {
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
         value = value * 10u + static_cast<unsigned int>(text[i] - '0');
     return negative ? 0u - value : value;
-}
-
-// Closes a file descriptor when it goes out of scope.
-struct FileDescriptor {
-    explicit FileDescriptor(int value) : fd(value) {}
-    ~FileDescriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int fd;
-};
-
-int openManifest(const std::string& path) {
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-}
-
-// Parses the manifest open as `fd` (negative: it could not be opened); null when it cannot be
-// read or parsed. The file is read in one go and parsed from memory with its path as base
-// URL, which gives the same document as xmlReadFile(path) at a fraction of the cost; a
-// gzip-compressed file, which only xmlReadFile inflates, is handed to it. Manifests are local
-// files: network access stays off, so a manifest cannot make the client fetch anything.
-xmlDoc* readManifest(const std::string& path, int fd) {
-    constexpr int kOptions = XML_PARSE_NONET;
-    FileDescriptor file(fd);
-    if (file.fd < 0)
-        return nullptr;
-    std::string content;
-    struct stat status {};
-    if (::fstat(file.fd, &status) == 0 && status.st_size > 0)
-        content.reserve(static_cast<size_t>(status.st_size));
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-        if (n > 0) {
-            content.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    if (content.size() >= 2 && static_cast<unsigned char>(content[0]) == 0x1f &&
-        static_cast<unsigned char>(content[1]) == 0x8b) {
-        return xmlReadFile(path.c_str(), nullptr, kOptions);
-    }
-    if (content.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
-        return nullptr;
-    return xmlReadMemory(content.data(), static_cast<int>(content.size()), path.c_str(), nullptr,
-                         kOptions);
 }
 
 // The folder holding a manifest. For the usual "<folder>/<name>.xml" this is the text before
@@ -204,7 +165,18 @@ void LibraryLoader::LoadManifests() {
     for (const std::string& directory : subDirectories) {
         PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_INFO, kFunction,
                          std::string("Commencing Zephel Library Loading: ") + directory);
-        LoadLibraryManifest(directory);
+        // One manifest never ends the scan, whatever reading it throws.
+        try {
+            LoadLibraryManifest(directory);
+        } catch (const std::exception& e) {
+            PLEXA_LOADER_LOG(
+                PLEXA_LOG_LEVEL_ERROR, kFunction,
+                "Error while loading Services Library folder " + directory + ": " + e.what());
+        } catch (...) {
+            PLEXA_LOADER_LOG(
+                PLEXA_LOG_LEVEL_ERROR, kFunction,
+                "Error while loading Services Library folder " + directory + ": unknown exception");
+        }
     }
     PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_INFO, kFunction, "Completed Zephel Library Loading");
 }
@@ -216,14 +188,15 @@ void LibraryLoader::LoadLibraryManifest(const std::string& directory) {
     PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_INFO, kFunction,
                      std::string("Processing file: ") + manifestPath);
     // Opening the manifest answers whether it exists in the common case; only when it cannot
-    // be opened is existence asked separately (an unreadable manifest exists, yet parses as
-    // nothing).
-    const int fd = openManifest(manifestPath);
+    // be opened is existence asked separately (an unreadable manifest, or one that is no
+    // regular file, exists, yet parses as nothing).
+    ManifestReader reader(manifestPath);
+    const int fd = reader.open();
     if (fd < 0 && !TovikCoreUtils::FileUtils::fileExists(manifestPath)) {
         PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_ERROR, kFunction,
                          std::string("File: ") + manifestPath + " doesn't exists");
     } else {
-        processManifest(manifestPath, fd);
+        processManifest(manifestPath, reader, fd);
     }
     PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_INFO, kFunction, "Completed Processing");
 }
@@ -236,14 +209,53 @@ void LibraryLoader::ProcessLibraryManifest(const std::string& manifestPath) {
             std::string("Error while loading Services Library manifest file ") + manifestPath);
         return;
     }
-    processManifest(manifestPath, openManifest(manifestPath));
+    ManifestReader reader(manifestPath);
+    const int fd = reader.open();
+    processManifest(manifestPath, reader, fd);
 }
 
-void LibraryLoader::processManifest(const std::string& manifestPath, int fd) {
+void LibraryLoader::processManifest(const std::string& manifestPath, ManifestReader& reader,
+                                    int fd) {
     static constexpr const char* kFunction = "PlexaUnified::LibraryLoader::ProcessLibraryManifest";
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> document(readManifest(manifestPath, fd),
-                                                          xmlFreeDoc);
+    // A single manifest never takes the scan down: whatever reading it throws, it is skipped
+    // with an error entry.
+    try {
+        readRecord(manifestPath, reader, fd);
+    } catch (const std::exception& e) {
+        PLEXA_LOADER_LOG(
+            PLEXA_LOG_LEVEL_ERROR, kFunction,
+            "Error while loading Services Library manifest file " + manifestPath + ": " + e.what());
+    } catch (...) {
+        PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_ERROR, kFunction,
+                         "Error while loading Services Library manifest file " + manifestPath +
+                             ": unknown exception");
+    }
+}
+
+void LibraryLoader::readRecord(const std::string& manifestPath, ManifestReader& reader, int fd) {
+    static constexpr const char* kFunction = "PlexaUnified::LibraryLoader::ProcessLibraryManifest";
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> document(reader.read(fd), xmlFreeDoc);
     auto record = std::make_shared<LibraryRecord>();
+    // A text longer than its bound is not taken: the manifest names something no installer
+    // writes, and the record must not carry it around.
+    auto bounded = [&](std::string text, size_t bound, const char* what) {
+        if (text.size() <= bound)
+            return text;
+        PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_ERROR, kFunction,
+                         "Services Library Manifest " + manifestPath + " has a " + what +
+                             " text of " + std::to_string(text.size()) + " bytes, more than " +
+                             std::to_string(bound) + "; it is not used");
+        return std::string();
+    };
+    // A listed name over its bound is left out of its list (the lists are independent).
+    auto listedName = [&](std::string value, std::vector<std::string>& list,
+                          std::string_view prefix) {
+        if (value.size() > kMaxNameLength) {
+            bounded(std::move(value), kMaxNameLength, "listed name");
+            return;
+        }
+        list.push_back(std::string(prefix) + value);
+    };
     const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
     if (root == nullptr) {
         PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_ERROR, kFunction, " ");
@@ -253,27 +265,34 @@ void LibraryLoader::processManifest(const std::string& manifestPath, int fd) {
             if (node->type != XML_ELEMENT_NODE)
                 continue;
             if (isElement(node, "name")) {
-                record->name = firstChildContent(node);
+                record->name = bounded(firstChildContent(node), kMaxNameLength, "name");
             } else if (isElement(node, "path")) {
-                const std::string text = firstChildContent(node);
+                const std::string text = bounded(firstChildContent(node), kMaxPathLength, "path");
                 if (text.empty()) {
                     record->path.clear();
                 } else {
                     record->path = absoluteLibraryPath(folder + "/" + text + ".so");
+                    if (text.front() == '/') {
+                        PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_WARNING, kFunction,
+                                         "Services Library Manifest " + manifestPath +
+                                             " gives the absolute path " + text +
+                                             "; it is taken below the manifest's folder as " +
+                                             record->path);
+                    }
                     if (text == "SystemService")
                         TovikCoreUtils::SystemUtils::addLibrarySearchPath(record->path);
                 }
             } else if (isElement(node, "services")) {
                 forEachItemAttribute(node, "service", [&](const xmlAttr* a, std::string v) {
                     if (isAttribute(a, "name"))
-                        record->serviceNames.push_back("class " + v);
+                        listedName(std::move(v), record->serviceNames, kRegistryKeyPrefix);
                     else if (isAttribute(a, "id"))
                         record->serviceIds.push_back(parseId(v));
                 });
             } else if (isElement(node, "featuresets")) {
                 forEachItemAttribute(node, "featureset", [&](const xmlAttr* a, std::string v) {
                     if (isAttribute(a, "name"))
-                        record->featureSetNames.push_back("class " + v);
+                        listedName(std::move(v), record->featureSetNames, kRegistryKeyPrefix);
                     else if (isAttribute(a, "id"))
                         record->featureSetIds.push_back(parseId(v));
                 });
@@ -282,7 +301,7 @@ void LibraryLoader::processManifest(const std::string& manifestPath, int fd) {
                     if (isAttribute(a, "id"))
                         record->authenticatorIds.push_back(parseId(v));
                     else if (isAttribute(a, "name"))
-                        record->authenticatorNames.push_back(v);
+                        listedName(std::move(v), record->authenticatorNames, "");
                 });
             }
         }
@@ -293,7 +312,115 @@ void LibraryLoader::processManifest(const std::string& manifestPath, int fd) {
             std::string("No library specified in Services Library Manifest ") + manifestPath);
         return;
     }
+    warnAboutShadowedKeys(manifestPath, *record);
     records.push_back(std::move(record));
+}
+
+// For each key kind, the manifest that listed a key first.
+struct LibraryLoader::ListedKeys {
+    struct Kind {
+        const char* what;  // "service name", ...
+        std::unordered_map<std::string, std::string> names;
+        std::unordered_map<unsigned int, std::string> ids;
+    };
+    Kind services{"service", {}, {}};
+    Kind featureSets{"feature set", {}, {}};
+    Kind authenticators{"authenticator", {}, {}};
+};
+
+void LibraryLoader::warnAboutShadowedKeys(const std::string& manifestPath,
+                                          const LibraryRecord& record) {
+    static constexpr const char* kFunction = "PlexaUnified::LibraryLoader::ProcessLibraryManifest";
+    if (!listed)
+        listed = std::make_unique<ListedKeys>();
+    // Per earlier manifest: the first key it shadows here and how many there are.
+    struct Shadowed {
+        std::string firstKey;
+        size_t count = 0;
+    };
+    std::vector<std::pair<std::string, Shadowed>> shadowed;
+    auto note = [&](const std::string& earlier, const std::string& key) {
+        if (earlier == manifestPath)
+            return;
+        auto it = std::find_if(shadowed.begin(), shadowed.end(),
+                               [&](const auto& entry) { return entry.first == earlier; });
+        if (it == shadowed.end()) {
+            shadowed.push_back({earlier, Shadowed{key, 1}});
+        } else {
+            ++it->second.count;
+        }
+    };
+    auto names = [&](ListedKeys::Kind& kind, const std::vector<std::string>& list, bool prefixed,
+                     bool anyCase) {
+        for (const std::string& entry : list) {
+            std::string key = prefixed ? std::string(nameOfRegistryKey(entry)) : entry;
+            std::string folded = key;
+            if (anyCase) {
+                for (char& c : folded)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            auto [it, inserted] = kind.names.emplace(std::move(folded), manifestPath);
+            if (!inserted)
+                note(it->second, std::string(kind.what) + " name " + key);
+        }
+    };
+    auto ids = [&](ListedKeys::Kind& kind, const std::vector<unsigned int>& list) {
+        for (unsigned int id : list) {
+            auto [it, inserted] = kind.ids.emplace(id, manifestPath);
+            if (!inserted)
+                note(it->second, std::string(kind.what) + " id " + std::to_string(id));
+        }
+    };
+    names(listed->services, record.serviceNames, true, false);
+    ids(listed->services, record.serviceIds);
+    names(listed->featureSets, record.featureSetNames, true, false);
+    ids(listed->featureSets, record.featureSetIds);
+    names(listed->authenticators, record.authenticatorNames, false, true);
+    ids(listed->authenticators, record.authenticatorIds);
+    for (const auto& [earlier, what] : shadowed) {
+        std::string text =
+            "Services Library Manifest " + manifestPath + " lists the " + what.firstKey;
+        if (what.count > 1)
+            text += " (and " + std::to_string(what.count - 1) + " more)";
+        text += " already listed by " + earlier + "; the first listing is used";
+        PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_WARNING, kFunction, text);
+    }
+}
+
+LibraryLoader::LoadNeed LibraryLoader::awaitLoad(LibraryRecord& record, bool claim) {
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(record.stateMutex);
+    auto settled = [&] {
+        return record.state != LibraryLoadState::Loading || record.loadingThread == self;
+    };
+    if (!settled()) {
+        lock.unlock();
+        PLEXA_LOG_DEBUG(
+            logger, kFile, "PlexaUnified::LibraryLoader::awaitLoad",
+            "Waiting for the loading of Services Library " << record.path << " on another thread");
+        lock.lock();
+        record.stateChanged.wait(lock, settled);
+    }
+    if (record.state == LibraryLoadState::Loading)
+        return LoadNeed::LoadingHere;
+    if (loadModule(record) != nullptr)
+        return LoadNeed::Loaded;
+    if (claim) {
+        record.state = LibraryLoadState::Loading;
+        record.loadingThread = self;
+        record.error.clear();
+    }
+    return LoadNeed::Load;
+}
+
+void LibraryLoader::setLoadState(LibraryRecord& record, LibraryLoadState state, std::string error) {
+    {
+        std::lock_guard<std::mutex> lock(record.stateMutex);
+        record.state = state;
+        record.error = std::move(error);
+        record.loadingThread = std::thread::id();
+    }
+    record.stateChanged.notify_all();
 }
 
 bool LibraryLoader::LoadLib(std::shared_ptr<LibraryRecord> record) {
@@ -303,9 +430,11 @@ bool LibraryLoader::LoadLib(std::shared_ptr<LibraryRecord> record) {
     void* module = dlopen(record->path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* error = dlerror();
-        PLEXA_LOG_ERROR(logger, kFile, kFunction,
-                        "Could not load Services Library "
-                            << record->path << ", last error: " << (error != nullptr ? error : ""));
+        std::string text = error != nullptr ? error : "";
+        PLEXA_LOG_ERROR(
+            logger, kFile, kFunction,
+            "Could not load Services Library " << record->path << ", last error: " << text);
+        setLoadState(*record, LibraryLoadState::LoadFailed, std::move(text));
         return false;
     }
     storeModule(*record, module);
@@ -321,27 +450,34 @@ void LibraryLoader::InjectLibrary(std::shared_ptr<LibraryRecord> record) {
         return;
     dlerror();
     void* symbol = dlsym(module, entryName.c_str());
-    if (symbol == nullptr)
+    if (symbol == nullptr) {
+        PLEXA_LOG_WARNING(logger, kFile, kFunction,
+                          "Services Library " << record->path << " has no entry " << entryName
+                                              << "; nothing of it is registered");
+        setLoadState(*record, LibraryLoadState::EntryMissing, entryName);
         return;
+    }
     InjectEntry entry = reinterpret_cast<InjectEntry>(symbol);
     PLEXA_LOG_INFO(logger, kFile, kFunction, "Commencing Injection for " << record->name);
     // A plug-in must not take the client down while it is loaded: what it registered before
     // failing stays registered, the failure is logged and loading goes on.
+    std::string failure;
     try {
         entry(factory);
     } catch (const std::exception& e) {
-        PLEXA_LOG_ERROR(logger, kFile, kFunction,
-                        "Injection for " << record->name << " failed: " << e.what());
-        return;
+        failure = e.what();
     } catch (const UnifiedException& e) {
-        PLEXA_LOG_ERROR(logger, kFile, kFunction,
-                        "Injection for " << record->name << " failed: " << e.getMessage());
-        return;
+        failure = e.getMessage();
     } catch (...) {
+        failure = "unknown exception";
+    }
+    if (!failure.empty()) {
         PLEXA_LOG_ERROR(logger, kFile, kFunction,
-                        "Injection for " << record->name << " failed: unknown exception");
+                        "Injection for " << record->name << " failed: " << failure);
+        setLoadState(*record, LibraryLoadState::LoadFailed, std::move(failure));
         return;
     }
+    setLoadState(*record, LibraryLoadState::Injected, std::string());
     PLEXA_LOG_INFO(logger, kFile, kFunction, "Completed Injection for " << record->name);
 }
 
@@ -352,7 +488,17 @@ void LibraryLoader::LoadAndInjectLibrary(std::shared_ptr<LibraryRecord> record) 
                    "Service Dispatcher: " << static_cast<const void*>(dispatcher.get()));
     if (dispatcher->checkForUpdateAccess()) {
         PLEXA_LOG_INFO(logger, kFile, kFunction, "Update access true");
-        if (loadModule(*record) == nullptr && LoadLib(record))
+        if (awaitLoad(*record, true) != LoadNeed::Load)
+            return;
+        // Whatever ends the load, the record leaves Loading, so no lookup waits for ever.
+        struct LoadEnd {
+            LibraryRecord& record;
+            ~LoadEnd() {
+                if (record.loadState() == LibraryLoadState::Loading)
+                    setLoadState(record, LibraryLoadState::LoadFailed, "loading was interrupted");
+            }
+        } end{*record};
+        if (LoadLib(record))
             InjectLibrary(record);
         return;
     }
@@ -367,6 +513,13 @@ void LibraryLoader::LoadAndInjectLibrary(std::shared_ptr<LibraryRecord> record) 
     } catch (const plexa::TaskDroppedError& e) {
         PLEXA_LOG_ERROR(logger, kFile, kFunction, e.what());
     }
+}
+
+bool LibraryLoader::EnsureLoaded(const std::shared_ptr<LibraryRecord>& record) {
+    if (awaitLoad(*record, false) != LoadNeed::Load)
+        return false;
+    LoadAndInjectLibrary(record);
+    return true;
 }
 
 namespace {
@@ -400,9 +553,7 @@ void loadFirstMatch(LibraryLoader& loader,
         PLEXA_LOG_ERROR(logger, kFile, function, missText << key);
         return;
     }
-    if (loadModule(*record) == nullptr) {
-        loader.LoadAndInjectLibrary(record);
-    } else {
+    if (!loader.EnsureLoaded(record)) {
         PLEXA_LOG_DEBUG(logger, kFile, function, kind << key << " is already loaded");
     }
 }
@@ -470,6 +621,7 @@ std::shared_ptr<LibraryRecord> LibraryLoader::findRecordByServiceId(unsigned int
 
 void LibraryLoader::clearRecords() {
     records.clear();
+    listed.reset();
 }
 
 }  // namespace PlexaUnified

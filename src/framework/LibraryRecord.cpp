@@ -1,11 +1,65 @@
-// Out-of-line special members of LibraryRecord, exported with the class.
+// Out-of-line special members and the load-state queries of LibraryRecord.
 #include "framework/LibraryRecord.h"
 
 namespace PlexaUnified {
 
 LibraryRecord::LibraryRecord() = default;
-LibraryRecord::LibraryRecord(const LibraryRecord& other) = default;
-LibraryRecord& LibraryRecord::operator=(const LibraryRecord& other) = default;
+
+LibraryRecord::LibraryRecord(const LibraryRecord& other)
+    : name(other.name),
+      path(other.path),
+      serviceNames(other.serviceNames),
+      serviceIds(other.serviceIds),
+      featureSetNames(other.featureSetNames),
+      featureSetIds(other.featureSetIds),
+      authenticatorIds(other.authenticatorIds),
+      authenticatorNames(other.authenticatorNames),
+      module(other.module) {
+    std::lock_guard<std::mutex> lock(other.stateMutex);
+    state = other.state;
+    error = other.error;
+    loadingThread = other.loadingThread;
+}
+
+LibraryRecord& LibraryRecord::operator=(const LibraryRecord& other) {
+    if (this == &other)
+        return *this;
+    name = other.name;
+    path = other.path;
+    serviceNames = other.serviceNames;
+    serviceIds = other.serviceIds;
+    featureSetNames = other.featureSetNames;
+    featureSetIds = other.featureSetIds;
+    authenticatorIds = other.authenticatorIds;
+    authenticatorNames = other.authenticatorNames;
+    module = other.module;
+    LibraryLoadState otherState;
+    std::string otherError;
+    std::thread::id otherThread;
+    {
+        std::lock_guard<std::mutex> lock(other.stateMutex);
+        otherState = other.state;
+        otherError = other.error;
+        otherThread = other.loadingThread;
+    }
+    std::lock_guard<std::mutex> lock(stateMutex);
+    state = otherState;
+    error = std::move(otherError);
+    loadingThread = otherThread;
+    stateChanged.notify_all();
+    return *this;
+}
+
 LibraryRecord::~LibraryRecord() = default;
+
+LibraryLoadState LibraryRecord::loadState() const {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return state;
+}
+
+std::string LibraryRecord::loadError() const {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return error;
+}
 
 }  // namespace PlexaUnified

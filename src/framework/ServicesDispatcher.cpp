@@ -336,11 +336,9 @@ void ServicesDispatcher::State::waitForTaskAvailable(int timeoutMs, bool limited
     taskAvailableSignalled.store(false, std::memory_order_release);
     if (taskQueue.size() != 0)
         return;
-    if (limited) {
-        taskAvailable.wait(timeoutMs);
-    } else {
-        taskAvailable.wait();
-    }
+    // Woken, timed out or unusable, the caller only needs to get control back.
+    [[maybe_unused]] const bool woken =
+        limited ? taskAvailable.wait(timeoutMs) : taskAvailable.wait();
 }
 
 // ---- Watchdog ------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/ScopedLock.h"
+#include "framework/DispatcherAccessExceptionImpl.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedBusinessObjectNotifiersImpl.h"
 #include "framework/UnifiedFactory.h"
@@ -107,7 +108,13 @@ void UnifiedBusinessObjectImpl::commitToServicesDispatcher() {
 void UnifiedBusinessObjectImpl::EnsureUpdateAccess(bool enforce) const {
     if (!enforce || uncommitted_.load(std::memory_order_acquire))
         return;
-    factory_->getServicesDispatcher()->ensureUpdateAccess("");
+    // Without a factory (or a factory without a services dispatcher) the object has no
+    // dispatcher thread: no thread has update access.
+    std::shared_ptr<ServicesDispatcher> dispatcher =
+        factory_ ? factory_->getServicesDispatcher() : nullptr;
+    if (!dispatcher)
+        throw DispatcherAccessExceptionImpl(name_);
+    dispatcher->ensureUpdateAccess("");
 }
 
 }  // namespace PlexaUnified

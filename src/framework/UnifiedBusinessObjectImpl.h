@@ -43,7 +43,8 @@ class UnifiedBusinessObjectNotifiersImpl;
 class PLEXA_EXPORT UnifiedBusinessObjectImpl : public virtual UnifiedBusinessObject {
 public:
     // A committed object. Throws DispatcherAccessException when called off the dispatcher thread
-    // of `factory`'s services dispatcher; a refused construction takes no GUID.
+    // of `factory`'s services dispatcher, or on any thread when `factory` is empty (without it
+    // the object has no dispatcher thread); a refused construction takes no GUID.
     UnifiedBusinessObjectImpl(std::shared_ptr<UnifiedFactory> factory, const std::string& name);
 
     // With `uncommitted` true the object may be built on any thread and is exempt from update
@@ -89,8 +90,9 @@ protected:
     virtual void createNotifiers() = 0;
 
     // With `enforce` true on a committed object: throws DispatcherAccessException unless called
-    // on the dispatcher thread. Otherwise does nothing. The dispatcher is fetched from the
-    // factory at every call. Any thread.
+    // on the dispatcher thread; always when the object has no factory (one committed after
+    // being built uncommitted without it) or the factory no services dispatcher. Otherwise
+    // does nothing. The dispatcher is fetched from the factory at every call. Any thread.
     void EnsureUpdateAccess(bool enforce) const;
 
     // Calls `call` on every living observer with the same walk as fireOnInfoChanged(): a

@@ -8,10 +8,12 @@
 #include "foundation/Logging.h"
 #include "framework/FeatureSet.h"
 #include "framework/IDataPersistor.h"
-#include "framework/LibraryLoader.h"
+#include "framework/RegistryKey.h"
 #include "framework/ResourceMonitor.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedService.h"
+#include "framework/internal/LibraryLoader.h"
+#include "framework/internal/ManifestReader.h"
 
 namespace PlexaUnified {
 
@@ -20,15 +22,13 @@ namespace {
 PlexaLogger* const logger = PlexaLogger_getLogger("unified-factory");
 constexpr const char* kFile = "src/framework/UnifiedFactory";
 
-// Name keys of the registries are "class " + the manifest's name; a host may pass either.
-constexpr std::string_view kNamePrefix = "class ";
-
+// Name keys of the registries are registryKey(the manifest's name); a host may pass either.
 bool isNameKey(const std::string& name) {
-    return name.compare(0, kNamePrefix.size(), kNamePrefix) == 0;
+    return name.starts_with(kRegistryKeyPrefix);
 }
 
 std::string nameKey(const std::string& name) {
-    return isNameKey(name) ? name : std::string(kNamePrefix) + name;
+    return registryKey(name);
 }
 
 }  // namespace
@@ -45,6 +45,14 @@ UnifiedFactory::UnifiedFactory(const UnifiedFactory& other) = default;
 UnifiedFactory& UnifiedFactory::operator=(const UnifiedFactory& other) = default;
 
 UnifiedFactory::~UnifiedFactory() = default;
+
+void UnifiedFactory::setManifestSizeLimit(std::size_t bytes) {
+    ManifestReader::setSizeLimit(bytes);
+}
+
+std::size_t UnifiedFactory::getManifestSizeLimit() {
+    return ManifestReader::sizeLimit();
+}
 
 void UnifiedFactory::Init() {
     static constexpr const char* kFunction = "PlexaUnified::UnifiedFactory::Init";
@@ -74,9 +82,12 @@ void UnifiedFactory::Reset() {
     initialized = false;
     Destroy();
     featureSets->clear();
-    authenticatorNames.clear();
-    authenticatorDisplayNames.clear();
-    authenticators.clear();
+    {
+        std::lock_guard<std::mutex> lock(authenticatorTables.lock);
+        authenticatorTables.names.clear();
+        authenticatorTables.displayNames.clear();
+        authenticatorTables.authenticators.clear();
+    }
     services->clear();
     resourceMonitor.reset();
     servicesDispatcher->clear();

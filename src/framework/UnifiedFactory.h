@@ -1,8 +1,10 @@
 // The central object of the framework: registries, dispatchers, loader and plug-in access.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,10 +48,11 @@ class TaskDispatcher;
 // otherwise). While a loader or resource monitor exists it holds the factory alive: call
 // Reset before dropping the last handle.
 //
-// Thread-safety: the registry lookups and registrations, getService, the dispatcher getters
-// and the feature-set operations may be called from any thread. Init, Reset, Destroy, the
-// authenticator operations and setDataPersistor carry no lock and must not run at the same
-// time as other operations on the factory.
+// Thread-safety: the registry lookups and registrations, getService, the dispatcher getters,
+// the feature-set operations and the authenticator operations may be called from any thread
+// (a lookup on another thread while the library it needs is being injected waits for the
+// injection). Init, Reset, Destroy and setDataPersistor carry no lock and must not run at the
+// same time as other operations on the factory.
 class PLEXA_EXPORT UnifiedFactory : public FeatureSetAdapter,
                                     public std::enable_shared_from_this<UnifiedFactory> {
 public:
@@ -80,6 +83,14 @@ public:
     // Creates the library loader, which reads every manifest (loading no library), and the
     // resource monitor. Only logs when already initialised.
     virtual void Init();
+
+    // The largest library manifest Init reads, in bytes (64 KiB unless changed): a larger one
+    // is refused with an error entry naming the file and its size. Process-wide; applies to
+    // manifests read afterwards, so a host sets it before the first Init (or before asking the
+    // ServiceFactory for anything). 0 restores the default; values above 16 MiB are taken as
+    // 16 MiB. Thread-safe.
+    static void setManifestSizeLimit(std::size_t bytes);
+    static std::size_t getManifestSizeLimit();
     virtual std::shared_ptr<ServicesDispatcher> getServicesDispatcher();
     virtual std::shared_ptr<Processing::TaskDispatcher> getBackgroundDispatcher();
     // Empty before Init and after Reset.
@@ -126,8 +137,8 @@ public:
     std::string getAuthenticatorName(unsigned int id);
     // The stored display name, or (stored from then on) getAuthenticatorName(id).
     std::string getAuthenticatorDisplayName(unsigned int id);
-    // The lowest id whose name equals the argument ignoring case; 0 (with a warning entry)
-    // when none.
+    // The lowest id whose name equals the argument ignoring case (0 is a valid id); 0 with a
+    // warning entry when none, after asking the loader once.
     unsigned int getAuthenticatorId(const std::string& name);
 
     // The built-in provider table; no state is touched, safe from any thread.
@@ -153,9 +164,19 @@ private:
     std::shared_ptr<LibraryLoader> libraryLoader;
     std::shared_ptr<TypeMap<UnifiedService>> services;
     std::shared_ptr<TypeMap<FeatureSet>> featureSets;
-    std::map<unsigned int, std::shared_ptr<Authenticator>> authenticators;
-    std::map<unsigned int, std::string> authenticatorNames;
-    std::map<unsigned int, std::string> authenticatorDisplayNames;
+    // The three authenticator tables under one lock, which is never held while a library is
+    // loaded. A copy takes the tables under the original's lock.
+    struct AuthenticatorTables {
+        AuthenticatorTables() = default;
+        AuthenticatorTables(const AuthenticatorTables& other);
+        AuthenticatorTables& operator=(const AuthenticatorTables& other);
+
+        mutable std::mutex lock;
+        std::map<unsigned int, std::shared_ptr<Authenticator>> authenticators;
+        std::map<unsigned int, std::string> names;
+        std::map<unsigned int, std::string> displayNames;
+    };
+    AuthenticatorTables authenticatorTables;
     std::shared_ptr<ServicesDispatcher> servicesDispatcher;
     std::shared_ptr<Processing::TaskDispatcher> backgroundDispatcher;
     std::shared_ptr<ResourceMonitor> resourceMonitor;

@@ -70,7 +70,7 @@ public:
 
     // Runs the request, consuming its names. Gives the last step's value on success (possibly an
     // empty handle), or the message of the first failure; the steps after a failure do not run.
-    std::shared_ptr<ReturnValueResult> execute(std::shared_ptr<Request> request);
+    [[nodiscard]] std::shared_ptr<ReturnValueResult> execute(std::shared_ptr<Request> request);
 
     // The service names known to the interpreter in ascending byte order, including those
     // without a reflector (which cannot be executed).
@@ -86,22 +86,23 @@ public:
     // Gives the connection handle (disconnect through it) or the message of the failure. The
     // connection keeps the property alive until it is disconnected or its notifier goes away.
     // Notifications run on the thread that fires the property's notifier.
-    std::shared_ptr<SubscriptionResult> subscribe(std::shared_ptr<Subscription> subscription);
+    [[nodiscard]] std::shared_ptr<SubscriptionResult> subscribe(
+        std::shared_ptr<Subscription> subscription);
 
     // The callback object registered under exactly `name` with ReflectionCallbackFactory, or an
     // empty handle.
     std::shared_ptr<ReflectionCallback> createReflectionCallback(std::string name);
 
 private:
-    std::shared_ptr<ReturnValueResult> executeMethod(
+    [[nodiscard]] std::shared_ptr<ReturnValueResult> executeMethod(
         std::shared_ptr<Reflector> reflector, std::string methodName,
         std::shared_ptr<ParametersCollection> parameters);
     std::shared_ptr<Reflector> findScriptableRefectorForServiceName(std::string serviceName);
     std::shared_ptr<Reflector> findScriptableRefectorByUnifiedBusinessObject(
         std::shared_ptr<UnifiedBusinessObject> object);
-    std::shared_ptr<InterpreterResult<std::shared_ptr<UnifiedBusinessObject>>>
+    [[nodiscard]] std::shared_ptr<InterpreterResult<std::shared_ptr<UnifiedBusinessObject>>>
     findUnifiedBusinessObjectByGuid(std::shared_ptr<ParametersCollection> parameters);
-    std::shared_ptr<SubscriptionResult> subscribeToPropertyUsingCorrectCallback(
+    [[nodiscard]] std::shared_ptr<SubscriptionResult> subscribeToPropertyUsingCorrectCallback(
         std::shared_ptr<Subscription> subscription, std::shared_ptr<Property> property);
 
     std::shared_ptr<ReflectorMap> reflectors_;

@@ -29,13 +29,13 @@ public:
     ~InterpreterResult() = default;
 
     // Whether the operation succeeded.
-    bool isSuccess() const { return success_; }
+    [[nodiscard]] bool isSuccess() const { return success_; }
 
     // A copy of the result (an empty handle on failure).
-    T getResult() const { return result_; }
+    [[nodiscard]] T getResult() const { return result_; }
 
     // A copy of the message; empty on success.
-    std::string getErrorMessage() const { return errorMessage_; }
+    [[nodiscard]] std::string getErrorMessage() const { return errorMessage_; }
 
 private:
     T result_;

@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "reflection/FactoryMapLookup.h"
 #include "reflection/FormalParameter.h"
+#include "reflection/internal/FactoryMapLookup.h"
 
 namespace PlexaUnified {
 

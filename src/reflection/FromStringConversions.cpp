@@ -1,6 +1,8 @@
 // Conversions of parameter value texts into the built-in value types and their lists.
 #include "reflection/FromStringConversions.h"
 
+#include <openssl/crypto.h>
+
 namespace PlexaUnified::ReflectionTypeConversion::FromStringConversions {
 
 namespace {
@@ -60,9 +62,6 @@ template PLEXA_EXPORT std::shared_ptr<std::vector<Long>> parameterTypeStringAsLi
     std::string, std::string, Long (*)(const std::string&));
 template PLEXA_EXPORT std::shared_ptr<std::vector<long long>> parameterTypeStringAsList<long long>(
     std::string, std::string, long long (*)(const std::string&));
-template PLEXA_EXPORT std::shared_ptr<std::vector<plexa::SecureString>>
-    parameterTypeStringAsList<plexa::SecureString>(std::string, std::string,
-                                                   plexa::SecureString (*)(const std::string&));
 template PLEXA_EXPORT std::shared_ptr<std::vector<std::string>>
     parameterTypeStringAsList<std::string>(std::string, std::string,
                                            std::string (*)(const std::string&));
@@ -72,6 +71,38 @@ parameterTypeStringAsList<unsigned int>(std::string, std::string,
 template PLEXA_EXPORT std::shared_ptr<std::vector<std::wstring>>
     parameterTypeStringAsList<std::wstring>(std::string, std::string,
                                             std::wstring (*)(const std::string&));
+
+template <>
+std::shared_ptr<std::vector<plexa::SecureString>> parameterTypeStringAsList<plexa::SecureString>(
+    std::string text, std::string separator, plexa::SecureString (*convert)(const std::string&)) {
+    auto list = std::make_shared<std::vector<plexa::SecureString>>();
+    // Every piece fits the buffer reserved for the whole text, so it is never reallocated and
+    // only this one buffer (and `text`) ever holds clear pieces.
+    std::string piece;
+    piece.reserve(text.size());
+    struct Wipe {
+        std::string& text;
+        std::string& piece;
+        ~Wipe() {
+            piece.resize(piece.capacity());
+            OPENSSL_cleanse(piece.data(), piece.size());
+            OPENSSL_cleanse(text.data(), text.size());
+        }
+    } wipe{text, piece};
+    if (separator.empty()) {
+        list->push_back(convert(text));
+        return list;
+    }
+    size_t start = 0;
+    while (true) {
+        const size_t at = text.find(separator, start);
+        piece.assign(text, start, at == std::string::npos ? std::string::npos : at - start);
+        list->push_back(convert(piece));
+        if (at == std::string::npos)
+            return list;
+        start = at + separator.size();
+    }
+}
 
 std::shared_ptr<std::vector<bool>> parameterTypeStringAsListOfPrimitiveTypeBool(
     const std::string& text) {

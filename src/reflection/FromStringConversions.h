@@ -70,9 +70,13 @@ extern template std::shared_ptr<std::vector<Long>> parameterTypeStringAsList<Lon
     std::string, std::string, Long (*)(const std::string&));
 extern template std::shared_ptr<std::vector<long long>> parameterTypeStringAsList<long long>(
     std::string, std::string, long long (*)(const std::string&));
-extern template std::shared_ptr<std::vector<plexa::SecureString>>
-    parameterTypeStringAsList<plexa::SecureString>(std::string, std::string,
-                                                   plexa::SecureString (*)(const std::string&));
+// The pieces of a secure list are clear text: this form cuts them one at a time into a single
+// buffer that never moves, and wipes that buffer and its own copy of `text` with zeros once the
+// list is made (also when a conversion throws). No clear piece is left in freed memory.
+template <>
+PLEXA_EXPORT std::shared_ptr<std::vector<plexa::SecureString>>
+parameterTypeStringAsList<plexa::SecureString>(std::string text, std::string separator,
+                                               plexa::SecureString (*convert)(const std::string&));
 extern template std::shared_ptr<std::vector<std::string>> parameterTypeStringAsList<std::string>(
     std::string, std::string, std::string (*)(const std::string&));
 extern template std::shared_ptr<std::vector<unsigned int>> parameterTypeStringAsList<unsigned int>(

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "framework/UnifiedBusinessObject.h"
-#include "reflection/FactoryMapLookup.h"
 #include "reflection/Reflector.h"
 #include "reflection/UnifiedCallback.h"
+#include "reflection/internal/FactoryMapLookup.h"
 
 namespace PlexaUnified {
 
@@ -59,6 +59,22 @@ std::shared_ptr<Reflector> ReflectorFactory::GetReflectorForEnum(std::string typ
 std::shared_ptr<Reflector> ReflectorFactory::GetReflectorForStruct(std::string typeName,
                                                                    std::shared_ptr<void> data) {
     return detail::callRegisteredFactory(factoryMethodMapForStructs, typeName, std::move(data));
+}
+
+bool ReflectorFactory::HasReflectorFactoryMethod(const std::string& name) {
+    return factoryMethodMap.count(name) != 0;
+}
+
+bool ReflectorFactory::HasReflectorFactoryMethodForCallback(const std::string& name) {
+    return factoryMethodMapForCallbacks.count(name) != 0;
+}
+
+bool ReflectorFactory::HasReflectorFactoryMethodForEnum(const std::string& name) {
+    return factoryMethodMapForEnums.count(name) != 0;
+}
+
+bool ReflectorFactory::HasReflectorFactoryMethodForStruct(const std::string& name) {
+    return factoryMethodMapForStructs.count(name) != 0;
 }
 
 }  // namespace PlexaUnified

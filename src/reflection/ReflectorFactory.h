@@ -66,6 +66,14 @@ public:
     static std::shared_ptr<Reflector> GetReflectorForStruct(std::string typeName,
                                                             std::shared_ptr<void> data);
 
+    // Whether a factory is registered under exactly `name` in the map of that kind (business
+    // objects, callbacks, enumerations, structures). Calls nothing; lets a host such as the
+    // D-Bus bridge tell what kind of value a plug-in type name stands for.
+    static bool HasReflectorFactoryMethod(const std::string& name);
+    static bool HasReflectorFactoryMethodForCallback(const std::string& name);
+    static bool HasReflectorFactoryMethodForEnum(const std::string& name);
+    static bool HasReflectorFactoryMethodForStruct(const std::string& name);
+
 private:
     static std::map<std::string, ObjectFactory> factoryMethodMap;
     static std::map<std::string, CallbackFactory> factoryMethodMapForCallbacks;

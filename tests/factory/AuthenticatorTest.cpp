@@ -1,4 +1,9 @@
 // The unified factory's authenticator tables and the built-in provider table.
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "FactoryProbe/FactoryProbe.h"
@@ -120,6 +125,40 @@ TEST_F(AuthenticatorTest, AnUnknownNameGivesZeroAndOneWarning) {
         EXPECT_EQ(entry.level, PLEXA_LOG_LEVEL_WARNING);
         EXPECT_EQ(entry.function, "PlexaUnified::UnifiedFactory::getAuthenticatorId");
     }
+}
+
+TEST_F(AuthenticatorTest, AnAuthenticatorUnderIdZeroIsFoundWithoutLoading) {
+    factory->setAuthenticator(0, "Zero", "Zero Chat", std::make_shared<StubAuthenticator>());
+    log.clear();
+    EXPECT_EQ(factory->getAuthenticatorId("zero"), 0u);
+    EXPECT_EQ(log.countContaining("Unable to find authenticator"), 0u);
+    EXPECT_EQ(log.countContaining("No AuthenticatorId found"), 0u);
+}
+
+TEST_F(AuthenticatorTest, TheTablesMayBeUsedFromSeveralThreadsAtOnce) {
+    constexpr unsigned int kThreads = 4;
+    constexpr unsigned int kPerThread = 50;
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (unsigned int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (unsigned int i = 0; i < kPerThread; ++i) {
+                const unsigned int id = 5000 + t * kPerThread + i;
+                const std::string name = "Auth" + std::to_string(id);
+                factory->setAuthenticator(id, name, name + " Chat",
+                                          std::make_shared<StubAuthenticator>());
+                if (factory->getAuthenticatorName(id) != name ||
+                    factory->getAuthenticatorDisplayName(id) != name + " Chat" ||
+                    factory->getAuthenticatorId(name) != id || !factory->getAuthenticator(id))
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (unsigned int id = 5000; id < 5000 + kThreads * kPerThread; ++id)
+        EXPECT_NE(factory->getAuthenticator(id), nullptr) << id;
 }
 
 TEST_F(AuthenticatorTest, ResetEmptiesTheTables) {

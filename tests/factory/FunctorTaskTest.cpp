@@ -1,5 +1,5 @@
 // FunctorTask: a task calling a member function with a stored argument.
-#include "framework/FunctorTask.h"
+#include "framework/internal/FunctorTask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // LibraryLoader: the scan of the services folder and the manifest format.
-#include "framework/LibraryLoader.h"
+#include "framework/internal/LibraryLoader.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "FactoryTestSupport.h"
-#include "LogCapture.h"
+#include "LoaderFixture.h"
 #include "TovikCoreUtils/SystemUtils.h"
 #include "framework/LibraryRecord.h"
 #include "framework/UnifiedFactory.h"
@@ -17,25 +17,7 @@ using PlexaUnified::UnifiedFactory;
 
 namespace {
 
-class LibraryLoaderTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        if (factory)
-            factory->Reset();
-    }
-    void init() {
-        factory = std::make_shared<UnifiedFactory>();
-        factory->Init();
-    }
-    std::string service(unsigned int id) {
-        return "<services><service name=\"S" + std::to_string(id) + "\" id=\"" +
-               std::to_string(id) + "\"/></services>";
-    }
-
-    plexatest::LogCapture log{{{"library-loader", PLEXA_LOG_LEVEL_DEBUG}}};
-    factorytest::ResourcesFolder resources;
-    std::shared_ptr<UnifiedFactory> factory;
-};
+class LibraryLoaderTest : public factorytest::LoaderFixture {};
 
 TEST_F(LibraryLoaderTest, AnEmptyServicesFolderLogsTheScanAndReadsNothing) {
     init();
@@ -78,10 +60,15 @@ TEST_F(LibraryLoaderTest, TheScanReportsEachBrokenManifestAndGoesOn) {
                     {"File: " + resources.manifestPath("A_NoManifest") + " doesn't exists"}),
              scanOf("B_NameOnly", {noLibrary("B_NameOnly")}),
              scanOf("C_PathOnly", {noLibrary("C_PathOnly")}),
-             scanOf("D_NotXml", {" ", noLibrary("D_NotXml")}),
+             scanOf("D_NotXml",
+                    {resources.manifestPath("D_NotXml") + ":1: Start tag expected, '<' not found",
+                     " ", noLibrary("D_NotXml")}),
              scanOf("E_EmptyElements", {noLibrary("E_EmptyElements")}),
              scanOf("F_Good", {}),
-             scanOf("G_ManifestIsAFolder", {" ", noLibrary("G_ManifestIsAFolder")}),
+             scanOf("G_ManifestIsAFolder",
+                    {"Services Library manifest file " +
+                         resources.manifestPath("G_ManifestIsAFolder") + " is not a regular file",
+                     " ", noLibrary("G_ManifestIsAFolder")}),
          }) {
         expected.insert(expected.end(), part.begin(), part.end());
     }
@@ -94,7 +81,9 @@ TEST_F(LibraryLoaderTest, TheScanReportsEachBrokenManifestAndGoesOn) {
     EXPECT_EQ(factory->getLibraryRecord(6)->name, "F");
     for (const auto& entry : log.entries("library-loader")) {
         const bool error = entry.message == " " || entry.message.rfind("No library", 0) == 0 ||
-                           entry.message.rfind("File: ", 0) == 0;
+                           entry.message.rfind("File: ", 0) == 0 ||
+                           entry.message.rfind("Services Library manifest file", 0) == 0 ||
+                           entry.message.rfind(resources.services(), 0) == 0;
         EXPECT_EQ(entry.level, error ? PLEXA_LOG_LEVEL_ERROR : PLEXA_LOG_LEVEL_INFO)
             << entry.message;
     }
@@ -170,6 +159,64 @@ TEST_F(LibraryLoaderTest, ASystemServicePathIsAddedToTheLibrarySearchPath) {
     auto paths = TovikCoreUtils::SystemUtils::getLibrarySearchPaths();
     EXPECT_NE(std::find(paths.begin(), paths.end(), resources.services() + "/Core"), paths.end());
     EXPECT_EQ(log.countContaining("Commencing Loading Services Library"), 0u);
+}
+
+TEST_F(LibraryLoaderTest, EachRecordReportsHowFarItsLoadingGot) {
+    struct Case {
+        std::string library;  // manifest name; every library but "Absent" is FaultEntries
+        unsigned int id;
+        PlexaUnified::LibraryLoadState state;
+        std::string error;    // the load error, or a fragment of it for dlopen's text
+        std::string warning;  // a warning the load logs, if any
+    };
+    using PlexaUnified::LibraryLoadState;
+    const std::vector<Case> cases = {
+        {"FaultGood", 701, LibraryLoadState::Injected, "", ""},
+        {"FaultUnified", 702, LibraryLoadState::LoadFailed, "the plug-in's own state", ""},
+        {"FaultThrowing", 703, LibraryLoadState::LoadFailed, "unknown exception", ""},
+        {"NoSuchEntry", 704, LibraryLoadState::EntryMissing, "InjectNoSuchEntry",
+         "has no entry InjectNoSuchEntry"},
+        {"Absent", 705, LibraryLoadState::LoadFailed, "Absent.so", ""},
+    };
+    for (const Case& c : cases) {
+        if (c.library != "Absent")
+            resources.linkLibrary(c.library, c.library, FAULT_ENTRIES_PLUGIN);
+        resources.writeManifest(c.library, manifest(c.library, c.library, service(c.id)));
+    }
+    init();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        auto record = factory->getLibraryRecord(c.id);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->loadState(), LibraryLoadState::NotLoaded);
+        factory->getService(c.id);
+        EXPECT_EQ(record->loadState(), c.state) << toString(record->loadState());
+        EXPECT_NE(record->loadError().find(c.error), std::string::npos) << record->loadError();
+        EXPECT_EQ(record->loadError().empty(), c.error.empty());
+        if (!c.warning.empty()) {
+            size_t warnings = 0;
+            for (const auto& entry : log.entries("library-loader"))
+                if (entry.level == PLEXA_LOG_LEVEL_WARNING &&
+                    entry.message.find(c.warning) != std::string::npos)
+                    ++warnings;
+            EXPECT_EQ(warnings, 1u);
+        }
+    }
+    // A library that could not be opened is tried again; an entry that threw is not run again.
+    log.clear();
+    factory->getService(705u);
+    factory->getService(702u);
+    EXPECT_EQ(log.countContaining("Commencing Loading Services Library"), 1u);
+    EXPECT_EQ(log.countContaining("Commencing Injection"), 0u);
+}
+
+TEST(LibraryLoadState, NamesEachState) {
+    using PlexaUnified::LibraryLoadState;
+    EXPECT_STREQ(toString(LibraryLoadState::NotLoaded), "not loaded");
+    EXPECT_STREQ(toString(LibraryLoadState::Loading), "loading");
+    EXPECT_STREQ(toString(LibraryLoadState::Injected), "injected");
+    EXPECT_STREQ(toString(LibraryLoadState::EntryMissing), "entry missing");
+    EXPECT_STREQ(toString(LibraryLoadState::LoadFailed), "load failed");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "FactoryProbe/FactoryProbe.h"
 #include "FactoryTestSupport.h"
 #include "LogCapture.h"
+#include "QueuedSignal.h"
 #include "framework/GetFactory.h"
 #include "framework/ServiceFactoryImpl.h"
 #include "framework/ServicesDispatcher.h"
@@ -133,7 +134,7 @@ TEST_F(ServiceFactoryImplTest, ResetForTestOnAnEmptyQueueResets) {
 }
 
 TEST_F(ServiceFactoryImplTest, DispatcherOperationsReachTheServicesDispatcher) {
-    auto queued = std::make_shared<factorytest::QueuedSignal>();
+    auto queued = std::make_shared<plexatest::QueuedSignal>();
     client().setDispatcherCallback(queued);
     auto dispatcher = impl->getUnifiedFactory()->getServicesDispatcher();
     int runs = 0;

@@ -9,6 +9,7 @@
 #include "FactoryProbe/FactoryProbe.h"
 #include "FactoryTestSupport.h"
 #include "LogCapture.h"
+#include "QueuedSignal.h"
 #include "framework/IDataPersistor.h"
 #include "framework/LibraryRecord.h"
 #include "framework/ResourceMonitor.h"
@@ -92,7 +93,7 @@ TEST_F(UnifiedFactoryTest, UnknownIdLogsAndReturnsEmptyEachTime) {
 
 TEST_F(UnifiedFactoryTest, LookupOnAnotherThreadIsLoadedOnTheDispatcherThread) {
     makeFactory();
-    auto queued = std::make_shared<factorytest::QueuedSignal>();
+    auto queued = std::make_shared<plexatest::QueuedSignal>();
     factory->getServicesDispatcher()->setDispatcherCallback(queued);
 
     std::promise<std::shared_ptr<PlexaUnified::UnifiedService>> found;
@@ -125,7 +126,7 @@ TEST_F(UnifiedFactoryTest, LookupOnAnotherThreadIsLoadedOnTheDispatcherThread) {
 
 TEST_F(UnifiedFactoryTest, AHandedOverLookupDroppedFromTheQueueFindsNothing) {
     makeFactory();
-    auto queued = std::make_shared<factorytest::QueuedSignal>();
+    auto queued = std::make_shared<plexatest::QueuedSignal>();
     factory->getServicesDispatcher()->setDispatcherCallback(queued);
     std::promise<std::shared_ptr<PlexaUnified::UnifiedService>> found;
     auto result = found.get_future();

@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "ThreadingTestSupport.h"
+#include "Eventually.h"
+#include "HangGuard.h"
 #include "foundation/Mutex.h"
 #include "foundation/ScopedLock.h"
 
@@ -41,10 +42,16 @@ public:
     }
     // True once `count` threads are inside wait() (false if that never happens).
     bool allWaiting(int count) {
-        return eventually(mutex_, [&] { return entered_ == count; });
+        return eventually([&] {
+            plexa::ScopedLock lock(mutex_);
+            return entered_ == count;
+        });
     }
     bool returned(int count) {
-        return eventually(mutex_, [&] { return returned_ == count; });
+        return eventually([&] {
+            plexa::ScopedLock lock(mutex_);
+            return returned_ == count;
+        });
     }
     int returnedNow() {
         plexa::ScopedLock lock(mutex_);
@@ -151,8 +158,12 @@ TEST(Condition, EverySignalToAWaiterIsConsumedOnce) {
     std::thread consumer([&] {
         plexa::ScopedLock lock(mutex);
         while (consumed < kRounds) {
-            while (permits == 0)
-                condition.wait(mutex, 1);
+            while (permits == 0) {
+                if (condition.wait(mutex, 1) == -1) {
+                    ADD_FAILURE() << "the condition became unusable";
+                    return;
+                }
+            }
             --permits;
             ++consumed;
         }
@@ -162,7 +173,10 @@ TEST(Condition, EverySignalToAWaiterIsConsumedOnce) {
         ++permits;
         condition.signal();
     }
-    ASSERT_TRUE(eventually(mutex, [&] { return consumed == kRounds; }));
+    ASSERT_TRUE(eventually([&] {
+        plexa::ScopedLock lock(mutex);
+        return consumed == kRounds;
+    }));
     consumer.join();
 }
 

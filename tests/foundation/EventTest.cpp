@@ -7,7 +7,8 @@
 #include <future>
 #include <vector>
 
-#include "ThreadingTestSupport.h"
+#include "Eventually.h"
+#include "HangGuard.h"
 
 namespace {
 

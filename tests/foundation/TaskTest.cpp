@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "ThreadingTestSupport.h"
+#include "Eventually.h"
+#include "HangGuard.h"
 #include "foundation/BlockingTask.h"
 #include "foundation/FunctionTask.h"
 #include "foundation/TaskDroppedError.h"

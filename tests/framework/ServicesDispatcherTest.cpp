@@ -13,8 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "Gate.h"
+#include "HangGuard.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
+#include "QueuedSignal.h"
 #include "TovikCoreUtils/ThreadUtils.h"
 #include "foundation/Task.h"
 #include "foundation/TaskDroppedError.h"
@@ -26,7 +29,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kHangGuard = 30s;
+using plexatest::kHangGuard;
+using plexatest::QueuedSignal;
 const std::string kLogger = "services-dispatcher";
 
 template <typename F>
@@ -43,17 +47,6 @@ class CountingCallback : public ServicesDispatcherCallback {
 public:
     void onTaskQueued() override { calls.fetch_add(1); }
     std::atomic<int> calls{0};
-};
-
-// Tells the test, from inside the enqueue, that a task has been queued.
-class QueuedSignal : public ServicesDispatcherCallback {
-public:
-    void onTaskQueued() override {
-        if (!fired.exchange(true))
-            promise.set_value();
-    }
-    std::promise<void> promise;
-    std::atomic<bool> fired{false};
 };
 
 // A task whose getName() calls are counted.
@@ -419,7 +412,7 @@ TEST(ServicesDispatcher, EnqueueBlockReturnsOnlyAfterThePumpRanTheTask) {
     std::atomic<bool> ran{false};
     auto caller = onOtherThread([&] { dispatcher.enqueueBlock([&] { ran = true; }, "load"); });
 
-    ASSERT_EQ(queued->promise.get_future().wait_for(kHangGuard), std::future_status::ready);
+    ASSERT_TRUE(queued->waitFor());
     EXPECT_EQ(caller.wait_for(0ms), std::future_status::timeout);
     EXPECT_FALSE(ran.load());
     dispatcher.pumpAll();
@@ -435,7 +428,7 @@ TEST(ServicesDispatcher, EnqueueBlockRethrowsTheTaskExceptionOnBothSides) {
     dispatcher.setDispatcherCallback(queued);
     auto caller = onOtherThread(
         [&] { dispatcher.enqueueBlock([] { throw std::runtime_error("load failed"); }, "load"); });
-    ASSERT_EQ(queued->promise.get_future().wait_for(kHangGuard), std::future_status::ready);
+    ASSERT_TRUE(queued->waitFor());
     EXPECT_THROW(dispatcher.pumpAll(), std::runtime_error);
     ASSERT_TRUE(finishes(caller));
     EXPECT_THROW(caller.get(), std::runtime_error);
@@ -447,7 +440,7 @@ TEST(ServicesDispatcher, EnqueueBlockIsReleasedWhenClearDropsItsTask) {
     dispatcher.setDispatcherCallback(queued);
     std::atomic<bool> ran{false};
     auto caller = onOtherThread([&] { dispatcher.enqueueBlock([&] { ran = true; }, "load"); });
-    ASSERT_EQ(queued->promise.get_future().wait_for(kHangGuard), std::future_status::ready);
+    ASSERT_TRUE(queued->waitFor());
     dispatcher.clear();
     ASSERT_TRUE(finishes(caller));
     EXPECT_THROW(caller.get(), plexa::TaskDroppedError);
@@ -461,7 +454,7 @@ TEST(ServicesDispatcher, EnqueueBlockIsReleasedWhenTheDispatcherIsDestroyed) {
     dispatcher->setDispatcherCallback(queued);
     ServicesDispatcher* raw = dispatcher.get();
     auto caller = onOtherThread([raw] { raw->enqueueBlock([] {}, "load"); });
-    ASSERT_EQ(queued->promise.get_future().wait_for(kHangGuard), std::future_status::ready);
+    ASSERT_TRUE(queued->waitFor());
     dispatcher.reset();
     ASSERT_TRUE(finishes(caller));
     EXPECT_THROW(caller.get(), plexa::TaskDroppedError);
@@ -475,30 +468,28 @@ TEST(ServicesDispatcher, EnqueueBlockNotYetQueuedIsReleasedWhenTheDispatcherIsDe
         void execute() override { ran = true; }
         std::string getName() override {
             if (!entered.exchange(true)) {
-                naming.set_value();
-                release.wait_for(kHangGuard);
+                naming.open();
+                release->pass();
             }
             return "held";
         }
         std::atomic<bool> entered{false};
         std::atomic<bool> ran{false};
-        std::promise<void> naming;
-        std::shared_future<void> release;
+        plexatest::Gate naming;
+        std::shared_ptr<plexatest::Gate> release = std::make_shared<plexatest::Gate>();
     };
     plexatest::LogCapture log({{kLogger, PLEXA_LOG_LEVEL_DEBUG}});
-    std::promise<void> release;
     auto task = std::make_shared<HeldInNaming>();
-    task->release = release.get_future().share();
-    auto naming = task->naming.get_future();
+    plexatest::OpenOnExit releaseOnExit(task->release);
     auto dispatcher = std::make_unique<ServicesDispatcher>();
     auto callback = std::make_shared<CountingCallback>();
     dispatcher->setDispatcherCallback(callback);
     ServicesDispatcher* raw = dispatcher.get();
     auto caller = onOtherThread([raw, task] { raw->enqueueBlock(task); });
-    ASSERT_EQ(naming.wait_for(kHangGuard), std::future_status::ready);
+    ASSERT_TRUE(task->naming.pass());
 
     dispatcher.reset();
-    release.set_value();
+    task->release->open();
     ASSERT_TRUE(finishes(caller));
     EXPECT_THROW(caller.get(), plexa::TaskDroppedError);
     EXPECT_FALSE(task->ran.load());

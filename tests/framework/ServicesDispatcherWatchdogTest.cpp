@@ -7,6 +7,7 @@
 #include <future>
 #include <string>
 
+#include "HangGuard.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
 #include "framework/ServicesDispatcher.h"
@@ -16,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kHangGuard = 30s;
+using plexatest::kHangGuard;
 const std::string kLogger = "services-dispatcher";
 
 std::string sizeMessage(int size) {

@@ -74,6 +74,15 @@ TEST_F(UnifiedBusinessObjectImplTest, UncommittedObjectNeedsNoFactory) {
     EXPECT_FALSE(object.getGuid().empty());
 }
 
+TEST_F(UnifiedBusinessObjectImplTest, CommittedObjectWithoutFactoryHasUpdateAccessNowhere) {
+    EXPECT_THROW(PlainObject{nullptr}, DispatcherAccessException);
+    EXPECT_THROW(PlainObject(nullptr, false), DispatcherAccessException);
+    PlainObject object(nullptr, true);
+    object.commitToServicesDispatcher();
+    EXPECT_THROW(object.EnsureUpdateAccess(true), DispatcherAccessException);
+    EXPECT_NO_THROW(object.EnsureUpdateAccess(false));
+}
+
 TEST_F(UnifiedBusinessObjectImplTest, GuidsAreConsecutiveAndUniqueAcrossThreads) {
     const long long base = std::stoll(PlainObject(factory).getGuid());
     constexpr int kThreads = 4;

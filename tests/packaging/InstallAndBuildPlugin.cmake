@@ -48,6 +48,20 @@ foreach(installed
   endif()
 endforeach()
 
+# The installed libraries and the shell need nothing of the logging backend at run time: spdlog
+# and fmt are compiled into plexalogger (header-only), so an installed prefix runs on a machine
+# without libspdlog or libfmt.
+find_program(READELF readelf)
+if(READELF)
+  foreach(binary lib/libplexalogger.so.0 lib/libPlexaUnified.so.0 lib/libTovikCoreUtils.so.0
+                 bin/plexa-shell)
+    execute_process(COMMAND "${READELF}" -d "${prefix}/${binary}" OUTPUT_VARIABLE dynamic)
+    if(dynamic MATCHES "NEEDED[^\n]*(libspdlog|libfmt)")
+      message(FATAL_ERROR "${binary} needs ${CMAKE_MATCH_1} at run time:\n${dynamic}")
+    endif()
+  endforeach()
+endif()
+
 # Each installed header compiles on its own: one translation unit per header, built against
 # the installed package, so an include of a header that is not installed fails here.
 set(headers_project "${WORK_DIR}/headers")
@@ -98,7 +112,7 @@ endif()
 # Without --resources the installed shell finds the installed sample plug-ins.
 run("plexa-shell default resources" "${shell}" --json call ContactService/contactCount
     OUTPUT counted)
-if(NOT counted MATCHES "\"type\":\"int\",\"value\":\"0\"")
+if(NOT counted MATCHES "\"type\":\"int\",\"value\":0")
   message(FATAL_ERROR "ContactService/contactCount answered:\n${counted}")
 endif()
 

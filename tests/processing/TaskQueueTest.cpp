@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "HangGuard.h"
 #include "ManualClock.h"
 #include "foundation/BlockingTask.h"
 #include "foundation/TaskDroppedError.h"
@@ -21,7 +22,7 @@ namespace {
 using PlexaUnified::Processing::TaskQueue;
 using TaskPtr = std::shared_ptr<plexa::Task>;
 
-constexpr std::chrono::seconds kHangGuard{20};
+using plexatest::kHangGuard;
 
 class NamedTask : public plexa::Task {
 public:

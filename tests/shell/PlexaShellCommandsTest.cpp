@@ -21,7 +21,7 @@ TEST(PlexaShellCommands, LibrariesListsEveryManifestAndWhetherItIsLoaded) {
     // Using a service loads its library, and the listing says so.
     auto script = runShell(onSamples({}), "get ContactService/contactCount\nlibraries\n");
     ASSERT_EQ(script.exitCode, 0) << script.describe();
-    EXPECT_THAT(script.out, HasSubstr("Contacts (loaded)"));
+    EXPECT_THAT(script.out, HasSubstr("Contacts (injected)"));
     EXPECT_THAT(script.out, HasSubstr("Presence (not loaded)"));
 }
 

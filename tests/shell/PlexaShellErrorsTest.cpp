@@ -15,6 +15,7 @@ namespace shelltest {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 namespace fs = std::filesystem;
 
 struct ErrorCase {
@@ -27,7 +28,60 @@ struct ErrorCase {
 TEST(PlexaShellErrors, BadInputGetsAMessageAndANonZeroExitCode) {
     const std::vector<ErrorCase> cases{
         {"unknown command", {"frobnicate"}, 2, "unknown command \"frobnicate\""},
-        {"unknown option", {"call", "ContactService/contactCount", "--bogus"}, 2, "error: "},
+        {"unknown option",
+         {"call", "ContactService/contactCount", "--bogus"},
+         2,
+         "error: unknown option \"--bogus\" for \"call\"\n"
+         "  usage: plexa-shell call PATH [-p METHOD=TYPE:NAME:VALUE]...\n"},
+        {"unknown option before any command",
+         {"--bogus", "libraries"},
+         2,
+         "error: unknown option \"--bogus\""},
+        {"extra argument",
+         {"get", "ContactService/contactCount", "int:5"},
+         2,
+         "error: unexpected argument \"int:5\" for \"get\"\n"
+         "  usage: plexa-shell get PATH [-p METHOD=TYPE:NAME:VALUE]...\n"},
+        {"missing argument",
+         {"set", "PresenceService/status"},
+         2,
+         "usage: plexa-shell set PATH TYPE:VALUE"},
+        {"empty path", {"get", ""}, 2, "error: the path is empty"},
+        {"empty step in a path",
+         {"call", "ContactService//contactAt"},
+         2,
+         "the path \"ContactService//contactAt\" has an empty step"},
+        {"path ending in a slash", {"get", "ContactService/"}, 2, "has an empty step"},
+        {"number out of a 32-bit long's range",
+         {"call", "ContactService/contactAt", "-p", "contactAt=long:index:99999999999"},
+         2,
+         "cannot make a parameter of type \"long\" from the value \"99999999999\" (-p "
+         "contactAt=...): \"long\" takes whole numbers from -2147483648 to 2147483647"},
+        {"number out of int's range",
+         {"call", "ContactService/contactAt", "-p", "contactAt=int:index:2147483648"},
+         2,
+         "\"int\" takes whole numbers from -2147483648 to 2147483647"},
+        {"value list with the text separator",
+         {"call", "ContactService/importContacts", "-p", "importContacts=list(int):x:1|2"},
+         2,
+         "the elements of a \"list(int)\" value are separated by ';', not '|'"},
+        {"char list with words",
+         {"call", "ContactService/findContactsByInitial", "-p",
+          "findContactsByInitial=list(char):x:ab;c"},
+         2,
+         "the elements of a \"list(char)\" value are single characters separated by ';'"},
+        {"set a read-only property",
+         {"set", "ContactService/contactCount", "int:5"},
+         1,
+         "error: property \"contactCount\" is read-only\n"},
+        {"set a read-only text property",
+         {"set", "PresenceService/serviceName", "string:x"},
+         1,
+         "error: property \"serviceName\" is read-only\n"},
+        {"set a value of the right type the property refuses",
+         {"set", "PresenceService/simulationPeriod", "int:-5"},
+         1,
+         "error: property \"simulationPeriod\" refused the value \"-5\""},
         {"-p without '='",
          {"call", "ContactService/findContact", "-p", "findContact"},
          2,
@@ -84,7 +138,32 @@ TEST(PlexaShellErrors, BadInputGetsAMessageAndANonZeroExitCode) {
         {"monitor count not positive",
          {"monitor", "PresenceService/status", "--count", "0"},
          2,
-         "error: "},
+         "error: --count: must be a whole number from 1 to 2147483647, not \"0\"\n"
+         "  usage: plexa-shell monitor PATH"},
+        {"monitor count no number",
+         {"monitor", "PresenceService/status", "--count", "many"},
+         2,
+         "--count: must be a whole number from 1"},
+        {"monitor count beyond int",
+         {"monitor", "PresenceService/status", "--count", "99999999999"},
+         2,
+         "--count: must be a whole number from 1"},
+        {"monitor timeout negative",
+         {"monitor", "PresenceService/status", "--timeout", "-1"},
+         2,
+         "--timeout: must be a number of seconds from 0 to 1000000, not \"-1\""},
+        {"monitor timeout huge",
+         {"monitor", "PresenceService/status", "--timeout", "1e300"},
+         2,
+         "--timeout: must be a number of seconds from 0 to 1000000"},
+        {"monitor timeout beyond the deadline's range",
+         {"monitor", "PresenceService/status", "--timeout", "9.3e9"},
+         2,
+         "--timeout: must be a number of seconds from 0 to 1000000"},
+        {"monitor timeout not a number",
+         {"monitor", "PresenceService/status", "--timeout", "nan"},
+         2,
+         "--timeout: must be a number of seconds from 0 to 1000000"},
         {"bad log spec", {"--log", "loud", "libraries"}, 2, "\"loud\" is no logger level spec"},
         {"missing resources folder",
          {"--resources", "/nonexistent/resources", "libraries"},
@@ -99,6 +178,7 @@ TEST(PlexaShellErrors, BadInputGetsAMessageAndANonZeroExitCode) {
         auto run = runShell(arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.describe();
         EXPECT_THAT(run.err, HasSubstr(c.message)) << run.describe();
+        EXPECT_THAT(run.err, Not(HasSubstr("179769313486"))) << run.describe();
         EXPECT_FALSE(run.hung);
     }
 }
@@ -121,6 +201,9 @@ protected:
         library("NoEntry", PLEXA_ENTRYLESS_LIBRARY,
                 "<path>NoEntry</path><services><service name=\"Hollow\" id=\"501\"/></services>");
         library("NoPath", nullptr, "<services><service name=\"Pathless\" id=\"502\"/></services>");
+        library("ShellValues", PLEXA_SHELL_VALUES_LIBRARY,
+                "<path>ShellValues</path><services><service name=\"ValuesService\" "
+                "id=\"900\"/></services>");
     }
     void TearDown() override { fs::remove_all(root_); }
 
@@ -179,6 +262,47 @@ TEST_F(GeneratedResources, AFailedServiceLookupShowsWhyTheServiceCouldNotBeHad) 
         EXPECT_EQ(run.exitCode, c.exitCode) << run.describe();
         EXPECT_THAT(run.err, HasSubstr(c.message)) << run.describe();
     }
+}
+
+TEST_F(GeneratedResources, LibrariesShowsEachLibrarysLoadStateAfterLookups) {
+    auto run = runShell(on({}), "call Ghost/x\ncall Hollow/x\nlibraries\n");
+    EXPECT_EQ(run.exitCode, 1) << run.describe();
+    EXPECT_THAT(run.out, HasSubstr("FactoryProbe (not loaded)\n"));
+    EXPECT_THAT(run.out, HasSubstr("NoEntry (entry missing: InjectNoEntry)\n"));
+    EXPECT_THAT(run.out, testing::ContainsRegex("Missing \\(load failed: [^\n]*cannot open shared "
+                                                "object file"));
+    // The manifest without a path gives no library: named, but the others stay listed.
+    EXPECT_THAT(run.err, HasSubstr("warning: no library could be read from the manifest"));
+    EXPECT_THAT(run.err, HasSubstr("NoPath.xml"));
+
+    auto json = runShell(on({"--json"}), "call Hollow/x\nlibraries\n");
+    const auto lines = json.jsonLines();
+    ASSERT_EQ(lines.size(), 2u) << json.describe();
+    bool found = false;
+    for (const auto& library : lines[1]["libraries"]) {
+        if (library["name"] == "NoEntry") {
+            found = true;
+            EXPECT_EQ(library["state"], "entry missing");
+            EXPECT_EQ(library["loadError"], "InjectNoEntry");
+        }
+    }
+    EXPECT_TRUE(found) << json.describe();
+}
+
+TEST_F(GeneratedResources, JsonGivesListsOfPlainValuesAsArraysOfTypedElements) {
+    auto run = runShell(on({"--json"}),
+                        "call ValuesService/numbers\ncall ValuesService/flags\n"
+                        "call ValuesService/words\ncall ValuesService/nothing\n");
+    ASSERT_EQ(run.exitCode, 0) << run.describe();
+    const auto lines = run.jsonLines();
+    ASSERT_EQ(lines.size(), 4u) << run.describe();
+    EXPECT_EQ(lines[0]["value"], nlohmann::json::parse("[1, -2, 3]"));
+    EXPECT_EQ(lines[1]["value"], nlohmann::json::parse("[true, false]"));
+    EXPECT_EQ(lines[2]["value"], nlohmann::json::parse(R"(["a", "b;c"])"));
+    EXPECT_EQ(lines[3]["value"], nlohmann::json::array());
+    // Text mode keeps the library's text form, which reads back as a parameter.
+    auto text = runShell(on({"call", "ValuesService/words"}));
+    EXPECT_EQ(text.out, "a|b;c\n") << text.describe();
 }
 
 TEST_F(GeneratedResources, AuthFindsAnAuthenticatorByIdOrByNameIgnoringCase) {

@@ -27,7 +27,7 @@ TEST(PlexaShellMonitor, PrintsEachChangeTheFeatureSetMakesUntilTheCount) {
     for (int i = 2; i < 5; ++i) {
         EXPECT_EQ(lines[i]["identifier"], "PresenceService/remoteChangeCount");
         EXPECT_FALSE(lines[i]["time"].get<std::string>().empty());
-        const int count = std::stoi(lines[i]["value"].get<std::string>());
+        const int count = lines[i]["value"].get<int>();
         EXPECT_GT(count, previous);  // each change is a new one
         previous = count;
     }

@@ -38,5 +38,22 @@ TEST(PlexaShellPrompt, CompletesServiceAndPropertyNamesRunsTheLineAndKeepsHistor
     fs::remove_all(home);
 }
 
+TEST(PlexaShellPrompt, EndOfInputAndCtrlCLeaveThePromptLine) {
+    const fs::path home =
+        fs::path(testing::TempDir()) / ("plexa-shell-home-keys-" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    // Ctrl-D: the shell ends normally, and what follows starts on a line of its own.
+    auto eof = runShellOnTerminal(onSamples({}), "\x04", home.string());
+    EXPECT_EQ(eof.exitCode, 0) << eof.describe();
+    EXPECT_THAT(eof.out, testing::ContainsRegex("plexa> (\\^D)?\r?\n$")) << eof.describe();
+    // Ctrl-C: the shell ends as interrupted, on a new line.
+    auto interrupt = runShellOnTerminal(onSamples({}), "get Cont\x03", home.string());
+    EXPECT_EQ(interrupt.exitCode, 130) << interrupt.describe();
+    EXPECT_THAT(interrupt.out, testing::ContainsRegex("plexa> [^\n]*\r?\n(\r?\n)?$"))
+        << interrupt.describe();
+    fs::remove_all(home);
+}
+
 }  // namespace
 }  // namespace shelltest

@@ -28,6 +28,38 @@ TEST(PlexaShellScript, RunsEveryLineReportsFailingLinesAndExitsWithTheFirstFailu
     EXPECT_THAT(run.err, HasSubstr("line 5: error: unknown command \"frobnicate\""));
 }
 
+TEST(PlexaShellScript, CommentsQuotesAndHelpFollowTheShellsRules) {
+    auto run = runShell(onSamples({}),
+                        "get ContactService/contactCount   # a trailing comment\n"
+                        "get ContactService/service#Name\n"  // no comment inside a word
+                        "call ContactService/findContact -p \"findContact=string:query:x\n"
+                        "get 'ContactService/serviceId' # quoted, then a comment\n");
+    EXPECT_EQ(run.exitCode, 1) << run.describe();
+    EXPECT_EQ(run.out, "0\n12\n");
+    EXPECT_THAT(run.err, HasSubstr("line 2: error: No Method or Property named \"service#Name\""));
+    EXPECT_THAT(run.err, HasSubstr("line 3: error: unbalanced double quote"));
+    EXPECT_THAT(run.err, Not(HasSubstr("unknown command \"#\"")));
+}
+
+TEST(PlexaShellScript, ExitCodesFollowOneTable) {
+    // 2 bad input or usage, 1 the framework refused: the first failing line's code is the
+    // script's.
+    const std::vector<std::pair<std::string, int>> cases{
+        {"get \"\"\n", 2},
+        {"call ContactService//contactAt\n", 2},
+        {"call ContactService/contactAt -p contactAt=Int:i:1\n", 2},     // unknown type name
+        {"call ContactService/contactAt -p contactAt=string:i:1\n", 1},  // wrong type
+        {"call NoSuchService/x\n", 1},
+        {"frobnicate\n", 2},
+        {"get ContactService/contactCount extra\n", 2},
+    };
+    for (const auto& [script, code] : cases) {
+        SCOPED_TRACE(script);
+        auto run = runShell(onSamples({}), script);
+        EXPECT_EQ(run.exitCode, code) << run.describe();
+    }
+}
+
 TEST(PlexaShellScript, EmptyScriptSucceedsWithoutOutput) {
     auto run = runShell(onSamples({}), "\n");
     EXPECT_EQ(run.exitCode, 0) << run.describe();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BuiltInTypeNames.h"
 #include "FixtureWorld.h"
 #include "interpreter/Request.h"
 #include "reflection/ToFormalParameterConversions.h"
@@ -110,39 +111,8 @@ TEST_F(InterpreterStressTest, VeryLongNamesAreReportedWhole) {
 }
 
 TEST_F(InterpreterStressTest, MalformedParameterTextsOfEveryTypeNeverReachAMethodWrongly) {
-    const std::vector<std::string> types = {"int",
-                                            "unsigned int",
-                                            "float",
-                                            "bool",
-                                            "long",
-                                            "char",
-                                            "std::string",
-                                            "string",
-                                            "std::wstring",
-                                            "wstring",
-                                            "plexa::SecureString",
-                                            "securestring",
-                                            "long long",
-                                            "list(int)",
-                                            "list(unsigned int)",
-                                            "list(float)",
-                                            "list(bool)",
-                                            "list(long)",
-                                            "list(char)",
-                                            "list(std::string)",
-                                            "list(string)",
-                                            "list(std::wstring)",
-                                            "list(wstring)",
-                                            "list(plexa::SecureString)",
-                                            "list(securestring)",
-                                            "list(long long)",
-                                            "object",
-                                            "null",
-                                            "callback",
-                                            "list(",
-                                            "list(nothing)",
-                                            "Int",
-                                            ""};
+    std::vector<std::string> types = plexatest::builtInTypeNames();
+    types.insert(types.end(), {"object", "null", "callback", "list(", "list(nothing)", "Int", ""});
     const std::vector<std::string> values = {"",
                                              " ",
                                              "abc",

@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "FactoryTestSupport.h"
 #include "LogCapture.h"
+#include "ResourcesFolder.h"
 #include "framework/LibraryRecord.h"
 #include "framework/ServiceFactoryImpl.h"
 #include "framework/UnifiedFactory.h"
 #include "framework/UnifiedService.h"
 
-using factorytest::manifest;
+using plexatest::manifest;
 using PlexaUnified::ServiceFactory;
 using PlexaUnified::ServiceFactoryImpl;
 using PlexaUnified::UnifiedFactory;
@@ -53,7 +53,7 @@ protected:
 
     plexatest::LogCapture log{
         {{"library-loader", PLEXA_LOG_LEVEL_DEBUG}, {"unified-factory", PLEXA_LOG_LEVEL_DEBUG}}};
-    factorytest::ResourcesFolder resources;
+    plexatest::ResourcesFolder resources;
     std::shared_ptr<UnifiedFactory> factory;
     std::shared_ptr<ServiceFactoryImpl> client;  // built by its first lookup
 };
@@ -132,7 +132,12 @@ TEST_F(PluginFaultTest, MisbehavingLibrariesAreLoggedWithTheirCauseAndTheHostGoe
 }
 
 TEST_F(PluginFaultTest, HostileManifestsAreRefusedOrReadAndTheScanGoesOn) {
-    // 100 000 service entries: all read, the last one found.
+    // 100 000 service entries (about 4 MB, so with the manifest size limit raised to its
+    // largest): all read, the last one found.
+    struct SizeLimit {
+        SizeLimit() { UnifiedFactory::setManifestSizeLimit(16 * 1024 * 1024); }
+        ~SizeLimit() { UnifiedFactory::setManifestSizeLimit(0); }
+    } raised;
     std::string many = "<services>";
     for (int i = 0; i < 100000; ++i)
         many += "<service name=\"S" + std::to_string(i) + "\" id=\"" + std::to_string(200000 + i) +

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HangGuard.h"
 #include "LogCapture.h"
 #include "foundation/Task.h"
 #include "foundation/TaskDroppedError.h"
@@ -21,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kHangGuard = 30s;
+using plexatest::kHangGuard;
 
 // What happened to one task: how often it ran and whether it has been released.
 struct Fate {

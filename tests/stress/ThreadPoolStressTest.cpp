@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Gate.h"
+#include "HangGuard.h"
 #include "LogCapture.h"
 #include "foundation/FunctionTask.h"
 #include "foundation/TaskDroppedError.h"
@@ -21,7 +23,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kHangGuard = 30s;
+using plexatest::Gate;
+using plexatest::kHangGuard;
 
 std::shared_ptr<plexa::Task> task(const std::string& name, std::function<void()> body) {
     return std::make_shared<TovikCoreUtils::FunctionTask>(std::move(body), name);
@@ -41,22 +44,6 @@ private:
     std::promise<void> promise_;
     std::future<void> future_;
     std::atomic<int> left_;
-};
-
-// Holds tasks until opened; the wait is bounded, so a failing test still lets them go.
-class Gate {
-public:
-    Gate() : future_(promise_.get_future().share()) {}
-    void open() {
-        if (!opened_.exchange(true))
-            promise_.set_value();
-    }
-    void pass() const { future_.wait_for(kHangGuard); }
-
-private:
-    std::promise<void> promise_;
-    std::shared_future<void> future_;
-    std::atomic<bool> opened_{false};
 };
 
 TEST(ThreadPoolStress, ThrowingTasksAndTasksQueueingTasksLeaveEveryThreadUsable) {

@@ -5,10 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "SecretText.h"
+
 namespace PlexaShell {
 
-// What the user asked for; which fields are used depends on `name`.
+// What the user asked for; which fields are used depends on `name`. Its texts may hold a secure
+// string's clear text: the destructor wipes them.
 struct Command {
+    Command() = default;
+    Command(const Command&) = default;
+    Command& operator=(const Command&) = default;
+    ~Command() {
+        SecretText::wipe(path);
+        for (auto& parameter : parameters)
+            SecretText::wipe(parameter);
+        SecretText::wipe(value);
+        SecretText::wipe(target);
+    }
+
     std::string name;                     // "libraries", "introspect", "call", "get", "set", ...
     std::string path;                     // introspect, call, get, set, monitor
     std::vector<std::string> parameters;  // -p METHOD=TYPE:NAME:VALUE

@@ -5,6 +5,14 @@
 
 namespace PlexaShell {
 
+std::string LogCollector::shownMessage(const Entry& entry) {
+    if (entry.message.find_first_not_of(" \t") != std::string::npos)
+        return entry.message;
+    if (entry.function.find("LibraryManifest") != std::string::npos)
+        return "(an entry without text: a library manifest could not be read as an XML document)";
+    return "(an entry without text)";
+}
+
 LogCollector::LogCollector() {
     sink_ = plexalogger::addSink([this](const plexalogger::LogEntry& entry) { onEntry(entry); });
 }

@@ -25,6 +25,10 @@ public:
         std::string message;
     };
 
+    // The message as the shell shows it: the entry's own text, or for an entry without text
+    // (the loader logs a single blank when a manifest is no XML document) what it means.
+    static std::string shownMessage(const Entry& entry);
+
     LogCollector();
     ~LogCollector();
     LogCollector(const LogCollector&) = delete;

@@ -14,28 +14,50 @@ void Output::emit(nlohmann::json object) {
     out_.flush();
 }
 
-void Output::failure(const std::string& command, const std::string& message,
-                     const std::vector<LogCollector::Entry>& log,
-                     const std::vector<std::string>& notes) {
-    err_ << prefix_ << "error: " << message << '\n';
-    for (const auto& entry : log)
-        err_ << "  " << entry.logger << " " << entry.level << ": " << entry.message << '\n';
-    for (const auto& note : notes)
+void Output::writeText(const char* kind, const Failure& failure) {
+    if (line_)
+        err_ << "line " << *line_ << ": ";
+    err_ << kind << ": " << failure.message << '\n';
+    for (const auto& entry : failure.log)
+        err_ << "  " << entry.logger << " " << entry.level << ": "
+             << LogCollector::shownMessage(entry) << '\n';
+    for (const auto& note : failure.notes)
         err_ << "  " << note << '\n';
     err_.flush();
+}
+
+void Output::warning(const Failure& failure) {
+    writeText("warning", failure);
+}
+
+void Output::failure(const std::string& command, const Failure& failure) {
+    writeText("error", failure);
     if (!json_)
         return;
-    nlohmann::json object{{"command", command}, {"ok", false}, {"error", message}};
+    nlohmann::json object{{"command", command.empty() ? failure.command : command},
+                          {"ok", false},
+                          {"exitCode", static_cast<int>(failure.code)},
+                          {"error", failure.message}};
+    if (line_)
+        object["line"] = *line_;
     auto entries = nlohmann::json::array();
-    for (const auto& entry : log) {
+    for (const auto& entry : failure.log) {
         entries.push_back({{"logger", entry.logger},
                            {"level", entry.level},
                            {"function", entry.function},
-                           {"message", entry.message}});
+                           {"message", entry.message},
+                           {"shown", LogCollector::shownMessage(entry)}});
     }
     object["log"] = entries;
-    object["notes"] = notes;
+    object["notes"] = failure.notes;
     emit(std::move(object));
+}
+
+void Output::help(const std::string& text) {
+    if (json_)
+        emit({{"command", "help"}, {"text", text}});
+    else
+        out_ << text;
 }
 
 }  // namespace PlexaShell

@@ -1,21 +1,22 @@
 // Where the shell's results and failures go: plain text, or one JSON object per result.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "LogCollector.h"
+#include "Result.h"
 
 namespace PlexaShell {
 
 // In text mode results are written to the output stream as the commands compose them and
-// failures to the error stream as "error: <message>" followed by the log entries that explain
-// them. In JSON mode every result and every failure is one JSON object on one line of the
-// output stream ({"command": ..., "ok": true|false, ...}); failures are also written to the
-// error stream as text.
+// failures to the error stream as "error: <message>" followed by the log entries and notes that
+// explain them (a usage error's note is the command's usage line). In JSON mode the output
+// stream holds JSON only: every result and every failure is one object on one line
+// ({"command": ..., "ok": true|false, ...}; a failure of a script line carries "line"), and
+// failures are also written to the error stream as text.
 //
 // Not thread-safe: used on the shell's thread only.
 class Output {
@@ -29,20 +30,27 @@ public:
     // JSON mode: writes the object as one line, adding "ok": true unless it has "ok".
     void emit(nlohmann::json object);
 
-    // Reports a failure of `command`: the message, the framework's log entries collected for
-    // it, and further notes of the shell's own diagnosis.
-    void failure(const std::string& command, const std::string& message,
-                 const std::vector<LogCollector::Entry>& log = {},
-                 const std::vector<std::string>& notes = {});
+    // Reports a failure of `command`.
+    void failure(const std::string& command, const Failure& failure);
 
-    // Text put before every failure message, e.g. "line 3: " while a script runs.
-    void setFailurePrefix(std::string prefix) { prefix_ = std::move(prefix); }
+    // A problem that does not fail the command: "warning: <message>" and its log entries and
+    // notes on the error stream (in JSON mode the result object carries it).
+    void warning(const Failure& failure);
+
+    // Text or, in JSON mode, a {"command": "help", "text": ...} object.
+    void help(const std::string& text);
+
+    // The script line being run, put before every failure ("line 3: error: ...") and into its
+    // JSON object; none outside scripts.
+    void setLine(std::optional<int> line) { line_ = line; }
 
 private:
+    void writeText(const char* kind, const Failure& failure);
+
     bool json_;
     std::ostream& out_;
     std::ostream& err_;
-    std::string prefix_;
+    std::optional<int> line_;
 };
 
 }  // namespace PlexaShell

@@ -1,6 +1,8 @@
 // Parsing the parameter texts the shell accepts on its command line.
 #include "ParameterText.h"
 
+#include "SecretText.h"
+
 namespace PlexaShell {
 
 namespace {
@@ -21,47 +23,42 @@ std::string::size_type findSingleColon(const std::string& text, std::string::siz
 
 }  // namespace
 
-std::optional<ParameterText> ParameterText::parseOption(const std::string& text,
-                                                        std::string& error) {
+Result<ParameterText> ParameterText::parseOption(const std::string& text) {
+    const std::string shown = "\"" + SecretText::maskWord(text) + "\"";
+    auto error = [](std::string message) { return Failure::badInput("malformed -p: " + message); };
     const auto equals = text.find('=');
     if (equals == std::string::npos) {
-        error = "expected METHOD=TYPE:NAME:VALUE, found no '=' in \"" + text + "\"";
-        return std::nullopt;
+        return error("expected METHOD=TYPE:NAME:VALUE, found no '=' in " + shown);
     }
     ParameterText parameter;
     parameter.method = text.substr(0, equals);
     if (parameter.method.empty()) {
-        error = "expected METHOD=TYPE:NAME:VALUE, the method name before '=' is empty in \"" +
-                text + "\"";
-        return std::nullopt;
+        return error("expected METHOD=TYPE:NAME:VALUE, the method name before '=' is empty in " +
+                     shown);
     }
     const std::string rest = text.substr(equals + 1);
     const auto typeEnd = findSingleColon(rest, 0);
     if (typeEnd == std::string::npos) {
-        error = "expected METHOD=TYPE:NAME:VALUE, found no ':' after the type in \"" + text + "\"";
-        return std::nullopt;
+        return error("expected METHOD=TYPE:NAME:VALUE, found no ':' after the type in " + shown);
     }
     const auto nameEnd = rest.find(':', typeEnd + 1);
     if (nameEnd == std::string::npos) {
-        error = "expected METHOD=TYPE:NAME:VALUE, found no ':' after the name in \"" + text + "\"";
-        return std::nullopt;
+        return error("expected METHOD=TYPE:NAME:VALUE, found no ':' after the name in " + shown);
     }
     parameter.type = rest.substr(0, typeEnd);
     parameter.name = rest.substr(typeEnd + 1, nameEnd - typeEnd - 1);
     parameter.value = rest.substr(nameEnd + 1);
     if (parameter.type.empty()) {
-        error = "expected METHOD=TYPE:NAME:VALUE, the type is empty in \"" + text + "\"";
-        return std::nullopt;
+        return error("expected METHOD=TYPE:NAME:VALUE, the type is empty in " + shown);
     }
     return parameter;
 }
 
-std::optional<ParameterText> ParameterText::parseTypedValue(const std::string& text,
-                                                            std::string& error) {
+Result<ParameterText> ParameterText::parseTypedValue(const std::string& text) {
     const auto typeEnd = findSingleColon(text, 0);
     if (typeEnd == std::string::npos || typeEnd == 0) {
-        error = "expected TYPE:VALUE, found \"" + text + "\"";
-        return std::nullopt;
+        return Failure::badInput("malformed value: expected TYPE:VALUE, found \"" +
+                                 SecretText::maskWord(text) + "\"");
     }
     ParameterText parameter;
     parameter.type = text.substr(0, typeEnd);

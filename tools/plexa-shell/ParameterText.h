@@ -1,8 +1,9 @@
 // Parsing the parameter texts the shell accepts on its command line.
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "Result.h"
 
 namespace PlexaShell {
 
@@ -16,13 +17,12 @@ struct ParameterText {
     std::string name;
     std::string value;
 
-    // Parses "METHOD=TYPE:NAME:VALUE". On failure returns nothing and sets `error` to what is
-    // wrong with the text.
-    static std::optional<ParameterText> parseOption(const std::string& text, std::string& error);
+    // Parses "METHOD=TYPE:NAME:VALUE". A bad-input failure says what is wrong with the text,
+    // quoting it with any secure value masked.
+    static Result<ParameterText> parseOption(const std::string& text);
 
     // Parses "TYPE:VALUE" (the value of `set`); the name is left empty.
-    static std::optional<ParameterText> parseTypedValue(const std::string& text,
-                                                        std::string& error);
+    static Result<ParameterText> parseTypedValue(const std::string& text);
 };
 
 }  // namespace PlexaShell

@@ -3,15 +3,34 @@
 
 #include <editline/readline.h>
 
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "CommandLine.h"
+#include "ExitCode.h"
 #include "ScriptRunner.h"
+#include "SecretText.h"
 #include "Shell.h"
 
 namespace PlexaShell {
+
+namespace {
+
+// Ctrl-C at the prompt ends the shell like a signal would (exit code 130), but on a new line.
+// libedit restores the terminal before it passes the signal on; the history is already saved
+// after every line.
+extern "C" void onPromptInterrupt(int) {
+    const char newline = '\n';
+    (void)!write(STDOUT_FILENO, &newline, 1);
+    _exit(130);
+}
+
+}  // namespace
 
 Prompt* Prompt::current_ = nullptr;
 
@@ -35,23 +54,37 @@ int Prompt::run() {
     if (!historyFile_.empty())
         read_history(historyFile_.c_str());
 
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = onPromptInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous);
+
     int code = kSuccess;
     for (;;) {
         char* raw = readline("plexa> ");
-        if (!raw)
+        if (!raw) {
+            std::fputs("\n", stdout);  // end of input (Ctrl-D): leave the prompt's line
+            std::fflush(stdout);
             break;
+        }
         std::string line(raw);
+        std::memset(raw, 0, std::strlen(raw));
         std::free(raw);
         if (line.find_first_not_of(" \t") == std::string::npos)
             continue;
-        add_history(line.c_str());
+        // The history never holds a secure value: the line is kept with its values masked.
+        add_history(SecretText::maskLine(line).c_str());
+        if (!historyFile_.empty())
+            write_history(historyFile_.c_str());
         bool quit = false;
+        // The monitor installs its own Ctrl-C handler while it runs and restores this one.
         code = runner_.runLine(line, quit);
+        SecretText::wipe(line);
         if (quit)
             break;
     }
-    if (!historyFile_.empty())
-        write_history(historyFile_.c_str());
+    sigaction(SIGINT, &previous, nullptr);
     return code;
 }
 

@@ -1,26 +1,14 @@
 // Runs shell commands given as lines of text: a script on standard input, or the prompt's lines.
 #include "ScriptRunner.h"
 
-#include <iostream>
-
 #include "Command.h"
 #include "CommandLine.h"
+#include "ExitCode.h"
 #include "Output.h"
+#include "SecretText.h"
 #include "Shell.h"
 
 namespace PlexaShell {
-
-namespace {
-
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 ScriptRunner::ScriptRunner(Shell& shell, Output& output) : shell_(shell), output_(output) {}
 
@@ -30,41 +18,37 @@ int ScriptRunner::run(std::istream& in) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        output_.setFailurePrefix("line " + std::to_string(number) + ": ");
+        output_.setLine(number);
         bool quit = false;
         const int code = runLine(line, quit);
+        SecretText::wipe(line);
         if (quit)
             break;
         if (code != kSuccess && first == kSuccess)
             first = code;
     }
-    output_.setFailurePrefix("");
+    output_.setLine(std::nullopt);
     return first;
 }
 
 int ScriptRunner::runLine(const std::string& line, bool& quit) {
-    std::string text = trim(line);
     quit = false;
-    if (text == "help")
-        text = "--help";
-    if (text.empty() || text.front() == '#')
-        return kSuccess;
-    if (text == "quit" || text == "exit") {
-        quit = true;
-        return kSuccess;
-    }
-    Command command;
-    std::string error;
-    bool help = false;
-    if (!CommandLine::parseLine(text, command, error, help)) {
-        if (help) {
-            output_.text() << error;
+    auto parsed = CommandLine::parseLine(line);
+    if (!parsed)
+        return shell_.report("", parsed.failure());
+    switch (parsed->kind) {
+        case ParsedLine::Kind::Nothing:
             return kSuccess;
-        }
-        output_.failure("", error);
-        return kBadInput;
+        case ParsedLine::Kind::Help:
+            output_.help(parsed->help);
+            return kSuccess;
+        case ParsedLine::Kind::Quit:
+            quit = true;
+            return kSuccess;
+        case ParsedLine::Kind::Run:
+            break;
     }
-    return shell_.run(command);
+    return shell_.run(parsed->command);
 }
 
 }  // namespace PlexaShell

@@ -9,9 +9,10 @@ namespace PlexaShell {
 class Output;
 class Shell;
 
-// Parses each line with the shell's command grammar and runs it. Blank lines and lines
-// starting with '#' are skipped; "quit" or "exit" ends a script. A failing line is reported
-// with its line number and the script goes on with the next line.
+// Parses each line with the shell's command grammar and runs it. Blank lines and comments
+// ('#' at the start of a word, outside quotes, up to the end of the line) are skipped; "help"
+// prints the help; "quit" or "exit" ends a script. A failing line is reported with its line
+// number and the script goes on with the next line. Each line's text is wiped once parsed.
 //
 // Not thread-safe: the shell's thread only.
 class ScriptRunner {

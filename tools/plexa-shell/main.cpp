@@ -1,8 +1,8 @@
 // plexa-shell: a command-line host that drives the services of PlexaUnified plug-ins.
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -10,29 +10,46 @@
 
 #include "Command.h"
 #include "CommandLine.h"
+#include "ExitCode.h"
+#include "HostOptions.h"
 #include "Output.h"
+#include "PlexaUnifiedVersion.h"
 #include "Prompt.h"
 #include "ScriptRunner.h"
+#include "SecretText.h"
 #include "Shell.h"
-#include "TovikCoreUtils/FileUtils.h"
+#include "framework/FrameworkVersion.h"
 #include "framework/GetFactory.h"
-#include "plexalogger.h"
 
 namespace {
 
-// The sample resources that come with the shell: the build tree's resources folder beside
-// bin/, or share/PlexaUnified/resources of the installation.
-std::string bundledResources() {
-    const std::filesystem::path bin = TovikCoreUtils::FileUtils::getExecutableDirectory();
-    if (bin.empty())
-        return {};
-    for (const auto& candidate :
-         {bin / ".." / "resources", bin / ".." / "share" / "PlexaUnified" / "resources"}) {
-        std::error_code error;
-        if (std::filesystem::is_directory(candidate, error))
-            return std::filesystem::weakly_canonical(candidate, error).string();
+// "plexa-shell 0.1.0", and the loaded framework's version when it is not the one the shell
+// was built with.
+void printVersion(PlexaShell::Output& output) {
+    const std::string built = PLEXA_UNIFIED_VERSION_STRING;
+    const std::string loaded = PlexaUnified::FrameworkVersion::text();
+    if (output.json()) {
+        output.emit({{"command", "version"}, {"version", built}, {"framework", loaded}});
+        return;
     }
-    return {};
+    output.text() << "plexa-shell " << built;
+    if (loaded != built)
+        output.text() << " (built against PlexaUnified " << built << ", running on PlexaUnified "
+                      << loaded << ")";
+    output.text() << '\n';
+}
+
+// Masks the secure values in the program's own arguments once they are parsed, so that they
+// do not stay readable in /proc/<pid>/cmdline while the shell runs.
+void maskArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::size_t length = std::strlen(argv[i]);
+        const std::string masked = PlexaShell::SecretText::maskWord(argv[i]);
+        if (masked == argv[i])
+            continue;
+        std::memset(argv[i], 0, length);
+        std::memcpy(argv[i], masked.data(), std::min(length, masked.size()));
+    }
 }
 
 }  // namespace
@@ -40,77 +57,66 @@ std::string bundledResources() {
 int main(int argc, char** argv) {
     using namespace PlexaShell;
 
-    CLI::App app(
-        "plexa-shell: drive the services of PlexaUnified plug-ins.\n"
-        "With no command it reads commands from a prompt (on a terminal) or one per "
-        "line from standard input.",
-        "plexa-shell");
-    std::string resources;
-    std::string logSpec;
+    // The parser lives only while the arguments are read: what it keeps of them (a secure
+    // value among them) is freed before any command runs.
+    PlexaHost::HostOptions host;
     bool json = false;
     bool revealSecrets = false;
-    app.add_option("--resources", resources,
-                   "resources folder holding services/<Name>/<Name>.xml (default: the bundled "
-                   "sample resources)");
-    app.add_option(
-        "--log", logSpec,
-        "logger levels shown on stderr, e.g. \"info\" or \"warning,library-loader=debug\"");
-    app.add_flag("--json", json, "print one JSON object per result");
-    app.add_flag("--reveal-secrets", revealSecrets, "show secure strings instead of ********");
+    bool version = false;
     Command command;
-    CommandLine::addCommands(app, command);
-    app.footer(
-        "Paths: SERVICE/step/step..., or UnifiedBusinessObject:<guid>/step... for an "
-        "object a result carried.\nExit codes: 0 success, 1 the framework refused or "
-        "failed, 2 bad input.");
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
-            return app.exit(e);
-        std::cerr << "error: " << e.what() << "\nrun \"plexa-shell --help\" for the commands\n";
-        return kBadInput;
+    std::optional<Failure> usage;
+    std::optional<std::string> help;
+    {
+        CLI::App app(
+            "plexa-shell: drive the services of PlexaUnified plug-ins.\n"
+            "With no command it reads commands from a prompt (on a terminal) or one per "
+            "line from standard input.",
+            "plexa-shell");
+        host.addTo(app);
+        app.add_flag("--json", json, "print one JSON object per result and per failure");
+        app.add_flag("--reveal-secrets", revealSecrets, "show secure strings instead of ********");
+        app.add_flag("--version", version, "print the version and exit");
+        CommandLine::addCommands(app, command);
+        app.footer(CommandLine::footer());
+        try {
+            app.parse(argc, argv);
+            auto finished = CommandLine::finish(app, command);
+            if (!finished)
+                usage = finished.failure();
+        } catch (const CLI::ParseError& e) {
+            if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+                const auto chosen = app.get_subcommands();
+                help = chosen.empty() ? app.help() : chosen.front()->help();
+            } else {
+                usage = CommandLine::usageFailure(app, e);
+            }
+        }
     }
+    maskArguments(argc, argv);
     Output output(json, std::cout, std::cerr);
-    std::string error;
-    if (!CommandLine::finish(app, command, error)) {
-        output.failure(command.name, error);
+    if (help) {
+        output.help(*help);
+        return kSuccess;
+    }
+    if (usage) {
+        usage->notes.push_back("run \"plexa-shell --help\" for the commands");
+        output.failure(command.name, *usage);
         return kBadInput;
     }
-
-    if (!logSpec.empty()) {
-        if (!plexalogger::configure(logSpec)) {
-            output.failure(command.name, "\"" + logSpec + "\" is no logger level spec");
-            return kBadInput;
-        }
-        plexalogger::setConsoleOutput(true);
-    } else if (!std::getenv("PLEXA_LOG") && !std::getenv("PLEXA_LOG_FILE")) {
-        // Quiet by default: failures show the entries that explain them.
-        plexalogger::setConsoleOutput(false);
+    if (version) {
+        printVersion(output);
+        return kSuccess;
     }
-
-    if (resources.empty()) {
-        resources = bundledResources();
-        if (resources.empty()) {
-            output.failure(command.name,
-                           "no bundled resources folder found; give one with --resources DIR");
-            return kBadInput;
-        }
-    }
-    std::error_code fsError;
-    if (!std::filesystem::is_directory(resources, fsError)) {
-        output.failure(command.name, "the resources folder \"" + resources + "\" does not exist");
+    if (auto problem = host.apply()) {
+        output.failure(command.name, Failure::badInput(*problem));
         return kBadInput;
     }
-    TovikCoreUtils::FileUtils::setResourcesDirectory(
-        std::filesystem::absolute(resources, fsError).lexically_normal().string());
 
     const wchar_t* factoryName = nullptr;
     PlexaUnified::ServiceFactory* factory = nullptr;
     GetFactory(&factoryName, &factory);
     if (!factory) {
-        output.failure(command.name, "GetFactory gave no service factory");
+        output.failure(command.name, Failure::failed("GetFactory gave no service factory"));
         return kFailed;
     }
 

@@ -1,5 +1,5 @@
 // The thread body of plexa::ThreadPool: taking, running and ending.
-#include "common/processing/PoolWorker.h"
+#include "common/processing/internal/PoolWorker.h"
 
 #include <atomic>
 #include <cerrno>

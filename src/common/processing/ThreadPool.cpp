@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "common/processing/PoolWorker.h"
+#include "common/processing/internal/PoolWorker.h"
 #include "foundation/BlockingTask.h"
 #include "foundation/ScopedLock.h"
 

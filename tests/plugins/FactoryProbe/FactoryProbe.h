@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/ServiceEvent.h"
@@ -43,6 +44,28 @@ public:
 
 private:
     std::string guid_;
+};
+
+// A plain, available service of version "1" that answers the name and id it is made with; its
+// GUID is "<guidPrefix>:<name>". The test plug-ins register these under names of their own.
+class NamedService : public PlainService {
+public:
+    NamedService(std::string interfaceName, const std::string& guidPrefix, std::string name,
+                 unsigned int id)
+        : PlainService(guidPrefix + ":" + name),
+          interfaceName_(std::move(interfaceName)),
+          name_(std::move(name)),
+          id_(id) {}
+    std::string getServiceName() override { return name_; }
+    unsigned int getServiceId() override { return id_; }
+    std::string getServiceVersion() override { return "1"; }
+    bool isAvailable() override { return true; }
+    std::string getInterfaceName() override { return interfaceName_; }
+
+private:
+    std::string interfaceName_;
+    std::string name_;
+    unsigned int id_;
 };
 
 // The plug-in's service.

@@ -19,25 +19,11 @@
 
 namespace {
 
-class FaultService : public factoryprobe::PlainService {
-public:
-    FaultService(std::string name, unsigned int id)
-        : factoryprobe::PlainService("fault:" + name), name_(std::move(name)), id_(id) {}
-    std::string getServiceName() override { return name_; }
-    unsigned int getServiceId() override { return id_; }
-    std::string getServiceVersion() override { return "1"; }
-    bool isAvailable() override { return true; }
-    std::string getInterfaceName() override { return "FaultService"; }
-
-private:
-    std::string name_;
-    unsigned int id_;
-};
-
 void add(const std::shared_ptr<PlexaUnified::UnifiedFactory>& factory, const std::string& name,
          unsigned int id) {
-    factory->getServiceRegistry()->add("class " + name, id,
-                                       std::make_shared<FaultService>(name, id));
+    factory->getServiceRegistry()->add(
+        "class " + name, id,
+        std::make_shared<factoryprobe::NamedService>("FaultService", "fault", name, id));
 }
 
 }  // namespace

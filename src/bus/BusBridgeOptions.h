@@ -1,0 +1,33 @@
+// BusBridgeOptions: how a BusBridge connects and what it allows.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace PlexaUnified::Bus {
+
+struct BusBridgeOptions {
+    // "session" (the default), "system", or a D-Bus address ("unix:path=/run/x").
+    std::string bus = "session";
+    // The well-known name to own.
+    std::string name = "org.plexa.Unified";
+    // Secure strings leave the process in clear only when true; otherwise as "********".
+    bool revealSecrets = false;
+    // Uids whose calls are served besides the server's own effective uid.
+    std::set<uid_t> allowedUids;
+    // Calls received and not yet answered beyond which new calls are refused (LimitsExceeded).
+    std::size_t maxPendingCalls = 1024;
+    // Objects handed out most recently that the bridge keeps alive, so that a path just
+    // answered stays valid even when nothing else holds the object.
+    std::size_t recentObjects = 64;
+    // Exported object paths at most; beyond, the oldest is removed (InterfacesRemoved).
+    std::size_t maxObjects = 4096;
+    // Called on the bus thread when the connection fails or closes; the host should stop.
+    std::function<void(const std::string& reason)> onClosed;
+};
+
+}  // namespace PlexaUnified::Bus

@@ -1,0 +1,69 @@
+// BusType: how one reflection type name travels on D-Bus.
+#pragma once
+
+#include <string>
+
+#include "foundation/Export.h"
+
+namespace PlexaUnified::Bus {
+
+// The D-Bus form of a reflection type text ("int", "list(string)", "Contact", ...).
+//
+//   | reflection type                         | D-Bus |
+//   | int, long (32-bit)                      | i     |
+//   | unsigned int                            | u     |
+//   | long long                               | x     |
+//   | bool                                    | b     |
+//   | float                                   | d     |
+//   | char                                    | y     |
+//   | string, wstring, plexa::SecureString    | s     |
+//   | enumeration (registered by a plug-in)   | s (the value's name)        |
+//   | structure (registered by a plug-in)     | s (the structure's text)    |
+//   | business object (registered reflector)  | o (its object path, "/" for none) |
+//   | list(T) of the above but structures     | a + T's signature           |
+//   | list(structure)                         | s (the plug-in's list text) |
+//   | callback, list(callback)                | not exported                |
+//   | VOID                                    | nothing (no out argument)   |
+//   | anything else                           | not exported                |
+//
+// Enumerations, structures and business objects are recognised by the reflector factories
+// their plug-in registered, so a type is only known once its plug-in is loaded.
+// Thread-safety: `of` reads the reflection registries, which are filled on the dispatcher
+// thread; call it there.
+struct PLEXA_EXPORT BusType {
+    enum class Kind {
+        Void,
+        Bool,
+        Char,
+        Int,
+        UnsignedInt,
+        Long,
+        LongLong,
+        Float,
+        Text,
+        WideText,
+        SecureText,
+        Enumeration,
+        Structure,
+        Object,
+        Callback,
+        Unknown
+    };
+
+    std::string reflected;      // the type text as given
+    Kind kind = Kind::Unknown;  // of the element, for a list
+    bool list = false;
+    std::string element;    // the element type text of a list, else the type text itself
+    std::string signature;  // empty for Void, Callback and Unknown
+
+    // The D-Bus form of `reflected` (surrounding blanks ignored).
+    static BusType of(const std::string& reflected);
+
+    bool isVoid() const { return kind == Kind::Void; }
+    // Whether values of the type can travel on the bus.
+    bool exportable() const { return !signature.empty() || kind == Kind::Void; }
+    // Why a type is not exportable, for the annotations of left-out members.
+    std::string problem() const;
+};
+
+}  // namespace PlexaUnified::Bus

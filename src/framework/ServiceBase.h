@@ -1,0 +1,85 @@
+// ServiceBase: the operations every service repeats, so a service class holds only its own.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "foundation/Export.h"
+#include "framework/NamedNotifiers.h"
+#include "framework/UnifiedBusinessObjectImpl.h"
+#include "framework/UnifiedService.h"
+
+namespace PlexaUnified {
+
+class PropertyNotifier;
+class UnifiedFactory;
+
+// A UnifiedService with its name, id and version fixed at construction, an availability flag
+// with its notifier, and property notifiers by name for the service's own properties:
+//
+//   class GreetingService : public PlexaUnified::ServiceBase {
+//   public:
+//       explicit GreetingService(std::shared_ptr<PlexaUnified::UnifiedFactory> factory)
+//           : ServiceBase(std::move(factory), {"GreetingService", 500}) {}
+//       void setGreeting(const std::string& greeting) {
+//           EnsureUpdateAccess(true);       // throws off the dispatcher thread
+//           greeting_ = greeting;
+//           notify("greeting");             // fires notifier("greeting")
+//       }
+//   };
+//
+// The interface name (the key of the service's reflector) is the service name. The notifier
+// set answers getAvailableNotifier() with notifier("available") and is an observer of the service.
+//
+// Thread-affine once committed: construct and change on the dispatcher thread; reading, and
+// notifier(), are allowed on any thread.
+class PLEXA_EXPORT ServiceBase : public UnifiedService, public UnifiedBusinessObjectImpl {
+public:
+    struct Identity {
+        std::string name;     // the name its manifest lists
+        unsigned int id = 0;  // the id its manifest lists
+        std::string version = "1.0";
+        bool available = true;  // availability at construction
+    };
+
+    // A committed service: throws DispatcherAccessException off the dispatcher thread.
+    ServiceBase(std::shared_ptr<UnifiedFactory> factory, Identity identity);
+    ~ServiceBase() override;
+
+    std::string getServiceName() override;
+    unsigned int getServiceId() override;
+    std::string getServiceVersion() override;
+    bool isAvailable() override;
+    // The service name.
+    std::string getInterfaceName() override;
+
+    // Changes the availability: checks update access (throws DispatcherAccessException off the
+    // dispatcher thread), then, if it changed, calls OnAvailableChanged() on the service's
+    // UnifiedServiceObserver observers, which fires notifier("available").
+    void setAvailable(bool available);
+
+    // The notifier of the property `name`, made on first request and kept for the service's
+    // life. Thread-safe.
+    std::shared_ptr<PropertyNotifier> notifier(std::string_view name);
+
+    // Fires the notifier of `name` if it was ever asked for, with no lock held. Call on the
+    // dispatcher thread after the change.
+    void notify(std::string_view name);
+
+    // The factory given at construction.
+    std::shared_ptr<UnifiedFactory> getFactory() const;
+
+protected:
+    // A notifier set answering getAvailableNotifier() with notifier("available").
+    void createNotifiers() override;
+
+private:
+    std::shared_ptr<UnifiedFactory> factory_;
+    Identity identity_;
+    mutable std::mutex lock_;
+    NamedNotifiers named_;
+};
+
+}  // namespace PlexaUnified

@@ -1,0 +1,200 @@
+// The methods the reflection builder makes: one shared binding per overload, bound to an object.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "reflection/CallShape.h"
+#include "reflection/MemberSignature.h"
+#include "reflection/Method.h"
+#include "reflection/ParametersCollection.h"
+#include "reflection/ReflectedType.h"
+#include "reflection/ReturnValue.h"
+#include "reflection/VoidReturnValue.h"
+
+namespace PlexaUnified {
+
+namespace detail {
+
+template <class A>
+using Reflected = ReflectedType<std::remove_cvref_t<A>>;
+
+// The parameter at `index` as the ActualParameter class C++ type `A` arrives in, or null.
+template <class A>
+const typename Reflected<A>::Parameter* parameterAs(const ParametersCollection& parameters,
+                                                    int index) {
+    return dynamic_cast<const typename Reflected<A>::Parameter*>(parameters.at(index).get());
+}
+
+// "string displayName, string email": the parameters text hand-written methods carry.
+inline std::string parametersText(const std::vector<ParameterSignature>& parameters) {
+    std::string text;
+    for (const auto& parameter : parameters) {
+        if (!text.empty())
+            text += ", ";
+        text += parameter.type + " " + parameter.name;
+    }
+    return text;
+}
+
+}  // namespace detail
+
+// What every object of one reflected class shares for one method overload: its signature, and
+// the method object it makes for one object. Immutable once built; read from any thread.
+template <class T>
+class MethodBinding {
+public:
+    explicit MethodBinding(MethodSignature signature)
+        : signature_(std::move(signature)),
+          parametersText_(detail::parametersText(signature_.parameters)) {}
+    virtual ~MethodBinding() = default;
+
+    // The method of this overload bound to `object` (held strongly, like a hand-written method).
+    virtual std::shared_ptr<Method> bind(const std::shared_ptr<T>& object) const = 0;
+
+    const MethodSignature& signature() const { return signature_; }
+    const std::string& parametersText() const { return parametersText_; }
+
+private:
+    MethodSignature signature_;
+    std::string parametersText_;
+};
+
+// One overload bound to one object: what a builder-made reflector holds in its methods table.
+// Thread-safety: as the object's member allows.
+template <class T, class Binding>
+class BuiltMethod final : public Method, public SignedMethod {
+public:
+    BuiltMethod(std::shared_ptr<const Binding> binding, std::shared_ptr<T> object)
+        : Method(binding->signature().returnType, binding->parametersText(),
+                 binding->signature().name),
+          binding_(std::move(binding)),
+          object_(std::move(object)) {}
+
+    // Whether the parameters (an empty handle holds none) suit this overload: their number, the
+    // dynamic type of each, and the member's condition if it has one.
+    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
+        return binding_->accepts(*object_, parameters.get());
+    }
+    // Makes the call. Parameters that do not suit throw std::invalid_argument (the interpreter
+    // asks acceptsParameters first); whatever the member throws passes through.
+    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
+        return binding_->invoke(*object_, parameters.get());
+    }
+    const MethodSignature& signature() const override { return binding_->signature(); }
+
+private:
+    std::shared_ptr<const Binding> binding_;
+    std::shared_ptr<T> object_;
+};
+
+template <class T, class F, class When, class R, class... A>
+class FunctionMethodBinding final
+    : public MethodBinding<T>,
+      public std::enable_shared_from_this<FunctionMethodBinding<T, F, When, R, A...>> {
+public:
+    FunctionMethodBinding(MethodSignature signature, F function, When when)
+        : MethodBinding<T>(std::move(signature)),
+          function_(std::move(function)),
+          when_(std::move(when)) {}
+
+    std::shared_ptr<Method> bind(const std::shared_ptr<T>& object) const override {
+        return std::make_shared<BuiltMethod<T, FunctionMethodBinding>>(this->shared_from_this(),
+                                                                       object);
+    }
+
+    bool accepts(const T& object, const ParametersCollection* parameters) const {
+        const int count = parameters ? parameters->size() : 0;
+        if (count != static_cast<int>(sizeof...(A)))
+            return false;
+        if constexpr (sizeof...(A) == 0)
+            return detail::holds(when_, object);
+        else
+            return acceptsAll(object, *parameters, std::index_sequence_for<A...>());
+    }
+
+    std::shared_ptr<ReturnValue> invoke(T& object, const ParametersCollection* parameters) const {
+        const int count = parameters ? parameters->size() : 0;
+        if (count != static_cast<int>(sizeof...(A)))
+            refuse();
+        if constexpr (sizeof...(A) == 0)
+            return call(object);
+        else
+            return invokeAll(object, *parameters, std::index_sequence_for<A...>());
+    }
+
+private:
+    template <std::size_t... I>
+    bool acceptsAll(const T& object, const ParametersCollection& parameters,
+                    std::index_sequence<I...>) const {
+        const std::tuple typed{detail::parameterAs<A>(parameters, static_cast<int>(I))...};
+        if (!((std::get<I>(typed) && detail::Reflected<A>::valid(*std::get<I>(typed), false)) &&
+              ...))
+            return false;
+        if constexpr (std::is_null_pointer_v<When>)
+            return true;
+        else
+            return detail::holds(when_, object,
+                                 detail::Reflected<A>::value(*std::get<I>(typed))...);
+    }
+
+    template <std::size_t... I>
+    std::shared_ptr<ReturnValue> invokeAll(T& object, const ParametersCollection& parameters,
+                                           std::index_sequence<I...>) const {
+        const std::tuple typed{detail::parameterAs<A>(parameters, static_cast<int>(I))...};
+        if (!((std::get<I>(typed) && detail::Reflected<A>::valid(*std::get<I>(typed), false)) &&
+              ...))
+            refuse();
+        return call(object, detail::Reflected<A>::value(*std::get<I>(typed))...);
+    }
+
+    template <class... V>
+    std::shared_ptr<ReturnValue> call(T& object, V&&... values) const {
+        if constexpr (std::is_void_v<R>) {
+            std::invoke(function_, object, std::forward<V>(values)...);
+            return std::make_shared<VoidReturnValue>();
+        } else {
+            return detail::Reflected<R>::result(
+                std::invoke(function_, object, std::forward<V>(values)...));
+        }
+    }
+
+    [[noreturn]] void refuse() const {
+        throw std::invalid_argument("the parameters do not suit method \"" +
+                                    this->signature().name + "(" + this->parametersText() + ")\"");
+    }
+
+    F function_;
+    When when_;
+};
+
+// The binding of `function` (see CallShape) as method `name` with the parameter names given;
+// throws std::invalid_argument when the number of names differs from the number of parameters.
+template <class T, class F, class When>
+std::shared_ptr<const MethodBinding<T>> bindMethod(std::string name, F function,
+                                                   std::vector<std::string> parameterNames,
+                                                   When when) {
+    using Shape = detail::CallShape<F>;
+    return [&]<class... A>(detail::TypeList<A...>) -> std::shared_ptr<const MethodBinding<T>> {
+        if (parameterNames.size() != sizeof...(A))
+            throw std::invalid_argument("method \"" + name + "\" has " +
+                                        std::to_string(sizeof...(A)) + " parameters but " +
+                                        std::to_string(parameterNames.size()) + " names");
+        MethodSignature signature{std::move(name), reflectedTypeText<typename Shape::Result>(), {}};
+        std::size_t i = 0;
+        ((signature.parameters.push_back({reflectedTypeText<A>(), std::move(parameterNames[i++])})),
+         ...);
+        return std::make_shared<
+            FunctionMethodBinding<T, F, When, typename Shape::Result, std::remove_cvref_t<A>...>>(
+            std::move(signature), std::move(function), std::move(when));
+    }(typename Shape::Arguments());
+}
+
+}  // namespace PlexaUnified

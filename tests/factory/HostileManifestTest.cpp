@@ -1,0 +1,297 @@
+// Library manifests that try to abort, hang or exhaust the host are refused, and the scan goes on.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <libxml/xmlerror.h>
+
+#include "FactoryTestSupport.h"
+#include "HangGuard.h"
+#include "LoaderFixture.h"
+#include "framework/LibraryRecord.h"
+#include "framework/UnifiedFactory.h"
+
+using factorytest::manifest;
+using PlexaUnified::UnifiedFactory;
+
+namespace {
+
+std::string repeat(const std::string& text, size_t count) {
+    std::string out;
+    out.reserve(text.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+std::string gzip(const std::string& text) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+class HostileManifestTest : public factorytest::LoaderFixture {
+protected:
+    void TearDown() override {
+        LoaderFixture::TearDown();
+        UnifiedFactory::setManifestSizeLimit(0);
+    }
+    // The loader's entries for one manifest, between "Processing file" and "Completed".
+    std::vector<std::string> entriesOf(const std::string& sub) {
+        std::vector<std::string> out;
+        bool inside = false;
+        for (const auto& message : log.messages("library-loader")) {
+            if (message == "Processing file: " + resources.manifestPath(sub)) {
+                inside = true;
+            } else if (inside && message == "Completed Processing") {
+                break;
+            } else if (inside) {
+                out.push_back(message);
+            }
+        }
+        return out;
+    }
+    std::string refusal(const std::string& sub, const std::string& reason) {
+        return "Services Library manifest file " + resources.manifestPath(sub) + " " + reason;
+    }
+    std::string noLibrary(const std::string& sub) {
+        return "No library specified in Services Library Manifest " + resources.manifestPath(sub);
+    }
+};
+
+TEST_F(HostileManifestTest, EachHostileManifestIsRefusedWithItsReasonAndTheScanGoesOn) {
+    struct Case {
+        std::string sub;
+        std::string reason;  // the refusal after "Services Library manifest file <path> "
+    };
+    const std::string body = "<name>N</name><path>P</path>" + service(1);
+    // Entity expansion: 20 references to a 3 000-character entity, 20 of those and so on,
+    // referenced from the name (a billion characters if it were expanded).
+    std::string laughs =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE l [\n<!ENTITY e0 \"" + std::string(3000, 'A') + "\">\n";
+    for (int level = 1; level <= 4; ++level) {
+        laughs += "<!ENTITY e" + std::to_string(level) + " \"" +
+                  repeat("&e" + std::to_string(level - 1) + ";", 20) + "\">\n";
+    }
+    laughs += "]>\n<l><name>&e4;</name><path>P</path>" + service(1) + "</l>\n";
+    resources.writeManifest("A_Entities", laughs);
+    resources.writeManifest(
+        "B_ExternalEntity",
+        "<!DOCTYPE l [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><l><name>&x;</name>"
+        "<path>P</path></l>");
+    resources.writeManifest(
+        "C_ParameterEntity",
+        "<!DOCTYPE l [<!ENTITY % p \"<!ENTITY q 'x'>\"> %p;]><l>" + body + "</l>");
+    // Attribute defaults would add attributes to every element of that name.
+    resources.writeManifest(
+        "C_AttributeDefaults",
+        "<!DOCTYPE l [<!ATTLIST l a0 CDATA \"x\" a1 CDATA \"y\">]><l>" + body + "</l>");
+    // One element with 200 attributes; elements nested 40 deep.
+    std::string attributes;
+    for (int i = 0; i < 200; ++i)
+        attributes += " a" + std::to_string(i) + "=\"\"";
+    resources.writeManifest("D_Attributes", "<l" + attributes + ">" + body + "</l>");
+    resources.writeManifest("E_Deep",
+                            "<l>" + body + repeat("<n>", 40) + repeat("</n>", 40) + "</l>");
+    // Special files and a file beyond the size limit.
+    resources.folder("F_Fifo");
+    ASSERT_EQ(::mkfifo(resources.manifestPath("F_Fifo").c_str(), 0600), 0);
+    resources.folder("G_DevZero");
+    std::filesystem::create_symlink("/dev/zero", resources.manifestPath("G_DevZero"));
+    const std::string sparse = resources.writeFile("H_Sparse", "H_Sparse.xml", "");
+    std::filesystem::resize_file(sparse, 10ull << 30);  // 10 GiB, no blocks written
+    resources.writeManifest("I_Compressed", gzip("<l>" + body + repeat("<x/>", 10000) + "</l>"));
+    // Not an ASCII-compatible encoding, seen from the bytes or declared.
+    std::string utf16 = "\xff\xfe";
+    for (char c : std::string("<l>" + body + "</l>")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    resources.writeManifest("J_Utf16", utf16);
+    resources.writeManifest("K_Ebcdic",
+                            "<?xml version=\"1.0\" encoding=\"IBM037\"?><l>" + body + "</l>");
+    resources.writeManifest("Z_Good", manifest("Z", "Z", service(99)));
+
+    // The FIFO would hold a blocking open for ever: a watchdog releases it by opening the
+    // other end, so that a regression fails instead of hanging.
+    auto done = std::async(std::launch::async, [&] { init(); });
+    if (done.wait_for(plexatest::kHangGuard) != std::future_status::ready) {
+        ADD_FAILURE() << "reading the manifests blocked";
+        const int writer = ::open(resources.manifestPath("F_Fifo").c_str(), O_WRONLY);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    done.get();
+
+    const std::vector<Case> cases = {
+        {"A_Entities", "declares entities; manifests may not declare entities"},
+        {"B_ExternalEntity", "declares entities; manifests may not declare entities"},
+        {"C_ParameterEntity", "declares entities; manifests may not declare entities"},
+        {"C_AttributeDefaults",
+         "declares markup in its document type; manifests may not declare markup"},
+        {"D_Attributes", "has an element with more than 64 attributes"},
+        {"E_Deep", "nests elements deeper than 32 levels"},
+        {"F_Fifo", "is not a regular file"},
+        {"G_DevZero", "is not a regular file"},
+        {"H_Sparse", "has 10737418240 bytes, more than the limit of 65536 bytes"},
+        {"I_Compressed", "is compressed; compressed manifests are not read"},
+        {"J_Utf16", "is not in an ASCII-compatible encoding"},
+        {"K_Ebcdic",
+         "declares the encoding IBM037; manifests are UTF-8, US-ASCII, ISO-8859-n or "
+         "windows-125n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sub);
+        const std::vector<std::string> expected = {refusal(c.sub, c.reason), " ", noLibrary(c.sub)};
+        EXPECT_EQ(entriesOf(c.sub), expected);
+    }
+    EXPECT_EQ(factory->getLibraryRecord(1), nullptr);
+    ASSERT_NE(factory->getLibraryRecord(99), nullptr);
+    EXPECT_EQ(factory->getLibraryRecords().size(), 1u);
+}
+
+TEST_F(HostileManifestTest, TextsBeyondTheirBoundAreNotTaken) {
+    const std::string longName(2000, 'n');
+    resources.writeManifest("LongName", manifest(longName, "P", service(1)));
+    resources.writeManifest("LongPath", manifest("N", std::string(5000, 'p'), service(2)));
+    resources.writeManifest(
+        "LongService", manifest("N", "P",
+                                "<services><service name=\"" + longName +
+                                    "\" id=\"3\"/><service name=\"Kept\" id=\"4\"/></services>"));
+    init();
+    EXPECT_EQ(entriesOf("LongName"),
+              (std::vector<std::string>{
+                  "Services Library Manifest " + resources.manifestPath("LongName") +
+                      " has a name text of 2000 bytes, more than 1024; it is not used",
+                  noLibrary("LongName")}));
+    EXPECT_EQ(entriesOf("LongPath"),
+              (std::vector<std::string>{
+                  "Services Library Manifest " + resources.manifestPath("LongPath") +
+                      " has a path text of 5000 bytes, more than 4096; it is not used",
+                  noLibrary("LongPath")}));
+    auto record = factory->getLibraryRecord(4);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->serviceNames, std::vector<std::string>{"class Kept"});
+    EXPECT_EQ(record->serviceIds, (std::vector<unsigned int>{3, 4}));
+}
+
+TEST_F(HostileManifestTest, TheSizeLimitIsAHostSetting) {
+    // About 80 KiB of sound entries: above the default limit.
+    std::string many = "<services>";
+    for (int i = 0; i < 2500; ++i)
+        many += "<service name=\"S" + std::to_string(i) + "\" id=\"" + std::to_string(1000 + i) +
+                "\"/>";
+    many += "</services>";
+    const std::string text = manifest("Many", "Many", many);
+    ASSERT_GT(text.size(), 64u * 1024u);
+    resources.writeManifest("Many", text);
+    EXPECT_EQ(UnifiedFactory::getManifestSizeLimit(), 64u * 1024u);
+    init();
+    EXPECT_EQ(entriesOf("Many"),
+              (std::vector<std::string>{refusal("Many", "has " + std::to_string(text.size()) +
+                                                            " bytes, more than the limit of "
+                                                            "65536 bytes"),
+                                        " ", noLibrary("Many")}));
+    factory->Reset();
+    log.clear();
+
+    UnifiedFactory::setManifestSizeLimit(128 * 1024);
+    EXPECT_EQ(UnifiedFactory::getManifestSizeLimit(), 128u * 1024u);
+    factory->Init();
+    EXPECT_EQ(entriesOf("Many"), std::vector<std::string>{});
+    ASSERT_NE(factory->getLibraryRecord(3499), nullptr);
+    EXPECT_EQ(factory->getLibraryRecord(3499)->serviceIds.size(), 2500u);
+    // Beyond the largest setting, the largest applies; 0 restores the default.
+    UnifiedFactory::setManifestSizeLimit(1ull << 40);
+    EXPECT_EQ(UnifiedFactory::getManifestSizeLimit(), 16u * 1024u * 1024u);
+    UnifiedFactory::setManifestSizeLimit(0);
+    EXPECT_EQ(UnifiedFactory::getManifestSizeLimit(), 64u * 1024u);
+}
+
+// Records whatever libxml2 hands to the handlers a host installed on its thread.
+struct HostHandlers {
+    static void structured(void* context, xmlErrorPtr) {
+        ++static_cast<HostHandlers*>(context)->calls;
+    }
+    static void generic(void* context, const char*, ...) {
+        ++static_cast<HostHandlers*>(context)->calls;
+    }
+    int calls = 0;
+};
+
+TEST_F(HostileManifestTest, ParserMessagesGoToTheLogAndTheHostsHandlersStayUntouched) {
+    resources.writeManifest("Broken", "<l>\n<name>N</name>\n<path>P</path\n</l>\n");
+    HostHandlers host;
+    xmlSetGenericErrorFunc(&host, &HostHandlers::generic);
+    xmlSetStructuredErrorFunc(&host, &HostHandlers::structured);
+    init();
+    const auto entries = entriesOf("Broken");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].rfind(resources.manifestPath("Broken") + ":4: ", 0), 0u) << entries[0];
+    EXPECT_EQ(entries[1], " ");
+    EXPECT_EQ(entries[2], noLibrary("Broken"));
+    for (const auto& entry : log.entries("library-loader")) {
+        if (entry.message == entries[0]) {
+            EXPECT_EQ(entry.level, PLEXA_LOG_LEVEL_ERROR);
+        }
+    }
+    EXPECT_EQ(host.calls, 0);
+    // The thread's handlers are still the host's.
+    EXPECT_EQ(xmlStructuredError, &HostHandlers::structured);
+    EXPECT_EQ(xmlStructuredErrorContext, &host);
+    EXPECT_EQ(xmlGenericErrorContext, &host);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    xmlSetGenericErrorFunc(nullptr, nullptr);
+}
+
+TEST_F(HostileManifestTest, KeysListedByAnEarlierManifestAndAbsolutePathsAreWarnedAbout) {
+    resources.writeManifest("A", manifest("A", "A",
+                                          "<services><service name=\"Shared\" id=\"600\"/>"
+                                          "<service name=\"Other\" id=\"601\"/></services>"
+                                          "<authenticators><authenticator name=\"Raven\" "
+                                          "id=\"1201\"/></authenticators>"));
+    resources.writeManifest("B", manifest("B", "B",
+                                          "<services><service name=\"Shared\" id=\"600\"/>"
+                                          "</services>"));
+    resources.writeManifest("C", manifest("C", "/usr/lib/evil",
+                                          "<authenticators><authenticator name=\"RAVEN\" "
+                                          "id=\"1\"/></authenticators>"));
+    init();
+    std::vector<std::string> warnings;
+    for (const auto& entry : log.entries("library-loader"))
+        if (entry.level == PLEXA_LOG_LEVEL_WARNING)
+            warnings.push_back(entry.message);
+    const std::vector<std::string> expected = {
+        "Services Library Manifest " + resources.manifestPath("B") +
+            " lists the service name Shared (and 1 more) already listed by " +
+            resources.manifestPath("A") + "; the first listing is used",
+        "Services Library Manifest " + resources.manifestPath("C") +
+            " gives the absolute path /usr/lib/evil; it is taken below the manifest's folder as " +
+            resources.services() + "/C/usr/lib/evil.so",
+        "Services Library Manifest " + resources.manifestPath("C") +
+            " lists the authenticator name RAVEN already listed by " + resources.manifestPath("A") +
+            "; the first listing is used",
+    };
+    EXPECT_EQ(warnings, expected);
+    // First wins, as before.
+    EXPECT_EQ(factory->getLibraryRecord(600)->name, "A");
+}
+
+}  // namespace

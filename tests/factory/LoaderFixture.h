@@ -1,0 +1,39 @@
+// Test fixture for the library loader's suites: a resources folder, the loader's debug log and a
+// factory the test starts when its manifests are written.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "FactoryTestSupport.h"
+#include "LogCapture.h"
+#include "framework/UnifiedFactory.h"
+
+namespace factorytest {
+
+// Write the manifests into `resources`, then init() scans them; the factory is reset after the
+// test. Main thread only.
+class LoaderFixture : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (factory)
+            factory->Reset();
+    }
+    void init() {
+        factory = std::make_shared<PlexaUnified::UnifiedFactory>();
+        factory->Init();
+    }
+    // A manifest's services element listing one service "S<id>".
+    static std::string service(unsigned int id) {
+        return "<services><service name=\"S" + std::to_string(id) + "\" id=\"" +
+               std::to_string(id) + "\"/></services>";
+    }
+
+    plexatest::LogCapture log{{{"library-loader", PLEXA_LOG_LEVEL_DEBUG}}};
+    ResourcesFolder resources;
+    std::shared_ptr<PlexaUnified::UnifiedFactory> factory;
+};
+
+}  // namespace factorytest

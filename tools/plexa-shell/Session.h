@@ -1,0 +1,139 @@
+// What one shell session holds: the factory, the interpreter, the services and objects it has
+// reached, and the steps every command shares.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "LogCollector.h"
+#include "Output.h"
+#include "ParameterText.h"
+#include "Result.h"
+#include "ValueRenderer.h"
+#include "interpreter/Interpreter.h"
+
+namespace PlexaUnified {
+class FormalParameter;
+class LibraryRecord;
+class Reflector;
+class Request;
+class ReturnValue;
+class ServiceFactory;
+class UnifiedBusinessObject;
+class UnifiedFactory;
+class UnifiedService;
+}  // namespace PlexaUnified
+
+namespace PlexaShell {
+
+// A path made ready for the interpreter: a "UnifiedBusinessObject:<guid>" start written out as
+// the "UnifiedBusinessObject" step with its guid parameter, and the -p parameters made.
+struct PreparedPath {
+    std::string path;
+    std::vector<std::string> pieces;
+    std::string guid;  // of a path that starts at a business object
+    std::vector<std::pair<std::string, std::shared_ptr<PlexaUnified::FormalParameter>>> parameters;
+
+    bool startsAtObject() const;
+    void attachTo(PlexaUnified::Request& request) const;
+};
+
+// The state of one session and the steps the commands share. The session's thread (the one
+// that constructs it) is the services dispatcher thread. Services are looked up (and their
+// libraries loaded) on first use; business objects that results carry are remembered by GUID
+// for the rest of the session.
+//
+// Not thread-safe: the session's thread only.
+class Session {
+public:
+    static constexpr const char* kObjectStart = "UnifiedBusinessObject";
+    static constexpr const char* kObjectShorthand = "UnifiedBusinessObject:";
+
+    struct Options {
+        bool revealSecrets = false;
+    };
+
+    // `factory` is the process-wide service factory.
+    Session(PlexaUnified::ServiceFactory* factory, Options options, Output& output);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Output& output() { return output_; }
+    const ValueRenderer& values() const { return values_; }
+    PlexaUnified::ServiceFactory& factory() { return *factory_; }
+    // Empty when the service factory gives none; the shell then runs no command.
+    const std::shared_ptr<PlexaUnified::UnifiedFactory>& unified() const { return unified_; }
+    PlexaUnified::Interpreter& interpreter() { return interpreter_; }
+    const std::shared_ptr<PlexaUnified::Interpreter::UnifiedBusinessObjectMap>& objects() const {
+        return objects_;
+    }
+    LogCollector& collector() { return collector_; }
+    // The warnings and errors logged while the manifests were read.
+    const std::vector<LogCollector::Entry>& manifestLog() const { return manifestLog_; }
+    std::vector<std::shared_ptr<PlexaUnified::LibraryRecord>> records() const;
+
+    // The reflector of the service, loading its library on first use; a failure with the
+    // loader's entries and the shell's diagnosis when it cannot be had.
+    Result<std::shared_ptr<PlexaUnified::Reflector>> service(const std::string& name);
+    // The service object of a service reached before, or empty.
+    std::shared_ptr<PlexaUnified::UnifiedService> serviceObject(const std::string& name) const;
+
+    // Checks and splits the path, writes out an object start, makes the -p parameters and looks
+    // up the service the path starts at (its injection entry registers the plug-in's types).
+    Result<PreparedPath> prepare(const std::string& path,
+                                 const std::vector<std::string>& parameters);
+    // Makes one parameter from its texts; `where` names it in a failure ("-p contactAt=...").
+    Result<std::shared_ptr<PlexaUnified::FormalParameter>> makeParameter(const ParameterText& text,
+                                                                         const std::string& where);
+    // Runs the prepared request; a failure with the interpreter's message.
+    Result<std::shared_ptr<PlexaUnified::ReturnValue>> execute(const PreparedPath& prepared);
+
+    // The reflector the path's pieces reach through property reads alone (no method is called),
+    // or empty: for completion and for checks before a request.
+    std::shared_ptr<PlexaUnified::Reflector> reflectorByProperties(
+        const std::vector<std::string>& pieces);
+
+    // Remembers the business objects the value carries; returns them.
+    std::vector<std::shared_ptr<PlexaUnified::UnifiedBusinessObject>> remember(
+        const std::shared_ptr<PlexaUnified::ReturnValue>& value);
+    // Prints a successful result of `verb` (call, get, set) and remembers its objects.
+    void printValue(const std::string& verb, const std::string& path,
+                    const std::shared_ptr<PlexaUnified::ReturnValue>& value);
+
+    // Runs the services tasks queued so far; a task that throws is reported and the rest run.
+    void pump();
+    // Forgets services and objects, then resets the unified factory, which destroys the feature
+    // sets and breaks the factory's reference cycles.
+    void shutdown();
+
+private:
+    // The reflector of the service without reporting anything; `problem` and `log` say why not.
+    std::shared_ptr<PlexaUnified::Reflector> lookup(const std::string& name,
+                                                    std::vector<LogCollector::Entry>& log,
+                                                    std::string& problem, bool& missing);
+    // Why a service lookup failed, as far as the records tell.
+    std::vector<std::string> diagnoseService(const std::string& name) const;
+
+    PlexaUnified::ServiceFactory* factory_;
+    std::shared_ptr<PlexaUnified::UnifiedFactory> unified_;
+    Options options_;
+    Output& output_;
+    ValueRenderer values_;
+    LogCollector collector_;
+    std::vector<LogCollector::Entry> manifestLog_;
+    std::shared_ptr<PlexaUnified::Interpreter::ReflectorMap> reflectors_;
+    std::shared_ptr<PlexaUnified::Interpreter::UnifiedBusinessObjectMap> objects_;
+    std::map<std::string, std::shared_ptr<PlexaUnified::UnifiedService>> services_;
+    PlexaUnified::Interpreter interpreter_;
+};
+
+// The text of the exception being handled (inside a catch block only).
+std::string describeCurrentException();
+// A step name without a leading "get" or "set" (any letter case), as properties are found.
+std::string propertyName(const std::string& step);
+
+}  // namespace PlexaShell

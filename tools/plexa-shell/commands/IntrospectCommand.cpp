@@ -1,0 +1,193 @@
+// `introspect PATH`: the methods and properties of the object a path reaches.
+#include "Session.h"
+#include "ShellCommand.h"
+#include "framework/UnifiedBusinessObject.h"
+#include "framework/UnifiedService.h"
+#include "interpreter/ReflectionCallbackFactory.h"
+#include "reflection/ListProperty.h"
+#include "reflection/MemberSignature.h"
+#include "reflection/Method.h"
+#include "reflection/Methods.h"
+#include "reflection/MutableListProperty.h"
+#include "reflection/NonListProperty.h"
+#include "reflection/Properties.h"
+#include "reflection/Property.h"
+#include "reflection/Reflector.h"
+#include "reflection/ReflectorFactory.h"
+#include "reflection/ReturnValue.h"
+
+namespace PlexaShell {
+
+namespace {
+
+using namespace PlexaUnified;
+
+std::string propertyKind(const std::shared_ptr<Property>& property) {
+    if (std::dynamic_pointer_cast<NonListProperty>(property))
+        return "non-list";
+    if (std::dynamic_pointer_cast<MutableListProperty>(property))
+        return "mutable list";
+    if (std::dynamic_pointer_cast<ListProperty>(property))
+        return "list";
+    return "other";
+}
+
+// The parameters of a method: from its signature when it carries one, else from its
+// parameters text ("TYPE name, TYPE name").
+std::vector<ParameterSignature> parametersOf(const Method& method) {
+    if (const auto* signature = signatureOf(method))
+        return signature->parameters;
+    std::vector<ParameterSignature> parameters;
+    const std::string text = method.getParameters();
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        auto end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string item = text.substr(start, end - start);
+        const auto first = item.find_first_not_of(' ');
+        const auto last = item.find_last_not_of(' ');
+        if (first != std::string::npos) {
+            item = item.substr(first, last - first + 1);
+            const auto blank = item.rfind(' ');
+            if (blank == std::string::npos)
+                parameters.push_back({item, ""});
+            else
+                parameters.push_back({item.substr(0, blank), item.substr(blank + 1)});
+        }
+        start = end + 1;
+    }
+    return parameters;
+}
+
+// True for a callback type: the shell has no callback objects to pass, so it cannot make such
+// a parameter. A registered callback type is recognised by asking its factory for one.
+bool isCallbackType(const std::string& type) {
+    if (type == "callback" || type == "list(callback)")
+        return true;
+    try {
+        return ReflectionCallbackFactory::GetReflectionCallback(type) != nullptr;
+    } catch (...) {
+        return false;
+    }
+}
+
+class IntrospectCommand : public ShellCommand {
+public:
+    std::vector<std::string> names() const override { return {"introspect"}; }
+
+    Outcome run(const Command& command, Session& session) override {
+        auto prepared = session.prepare(command.path, command.parameters);
+        if (!prepared)
+            return prepared.failure();
+        auto target = reach(*prepared, session);
+        if (!target)
+            return target.failure();
+        const auto& [reflector, title] = *target;
+
+        nlohmann::json methods = nlohmann::json::array();
+        for (const auto& method : reflector->Methods()->getMethods()) {
+            nlohmann::json item{{"name", method->getMethodName()},
+                                {"returnType", method->getReturnType()},
+                                {"parameters", method->getParameters()}};
+            nlohmann::json unmakeable = nlohmann::json::array();
+            for (const auto& parameter : parametersOf(*method)) {
+                if (isCallbackType(parameter.type))
+                    unmakeable.push_back(parameter.name.empty() ? parameter.type : parameter.name);
+            }
+            if (!unmakeable.empty())
+                item["callbackParameters"] = unmakeable;
+            methods.push_back(item);
+        }
+        nlohmann::json properties = nlohmann::json::array();
+        for (const auto& name : reflector->Properties()->getPropertyNames()) {
+            auto property = reflector->Properties()->getProperty(name);
+            properties.push_back({{"name", name},
+                                  {"type", property->getType()},
+                                  {"readOnly", property->isReadOnly()},
+                                  {"kind", propertyKind(property)}});
+        }
+        auto& output = session.output();
+        if (output.json()) {
+            output.emit({{"command", "introspect"},
+                         {"path", prepared->path},
+                         {"object", title},
+                         {"methods", methods},
+                         {"properties", properties}});
+            return done();
+        }
+        auto& out = output.text();
+        out << title << '\n' << "  methods:\n";
+        if (methods.empty())
+            out << "    (none)\n";
+        for (const auto& method : methods) {
+            out << "    " << method["returnType"].get<std::string>() << ' '
+                << method["name"].get<std::string>() << '('
+                << method["parameters"].get<std::string>() << ')';
+            if (method.contains("callbackParameters")) {
+                std::string names;
+                for (const auto& name : method["callbackParameters"])
+                    names += (names.empty() ? "" : ", ") + name.get<std::string>();
+                out << "  [callback parameter " << names << ": the shell cannot make it]";
+            }
+            out << '\n';
+        }
+        out << "  properties:\n";
+        if (properties.empty())
+            out << "    (none)\n";
+        for (const auto& property : properties) {
+            out << "    " << property["name"].get<std::string>() << ": "
+                << property["type"].get<std::string>() << ", "
+                << (property["readOnly"].get<bool>() ? "read-only" : "read-write") << ", "
+                << property["kind"].get<std::string>() << '\n';
+        }
+        return done();
+    }
+
+private:
+    // The reflector the path reaches and the title line naming it.
+    static Result<std::pair<std::shared_ptr<Reflector>, std::string>> reach(
+        const PreparedPath& prepared, Session& session) {
+        std::shared_ptr<Reflector> reflector;
+        std::string title;
+        if (prepared.pieces.size() == 1 && prepared.startsAtObject()) {
+            auto found = session.objects()->find(prepared.guid);
+            if (found == session.objects()->end() || !found->second)
+                return Failure::failed("no business object with GUID \"" + prepared.guid +
+                                       "\" is remembered in this session");
+            reflector = ReflectorFactory::GetReflector(found->second);
+            title = found->second->getInterfaceName() + " " + prepared.guid;
+        } else if (prepared.pieces.size() == 1) {
+            auto service = session.service(prepared.path);
+            if (!service)
+                return service.failure();
+            reflector = *service;
+            const auto object = session.serviceObject(prepared.path);
+            title =
+                prepared.path + " (" + object->getInterfaceName() + " " + object->getGuid() + ")";
+        } else {
+            auto value = session.execute(prepared);
+            if (!value)
+                return value.failure();
+            session.remember(*value);
+            reflector = *value ? (*value)->getReflector() : nullptr;
+            if (!reflector)
+                return Failure::failed("what \"" + prepared.path + "\" reaches (" +
+                                       (*value ? "type \"" + (*value)->getReturnType() + "\""
+                                               : std::string("no value")) +
+                                       ") has no reflector: it is not an object");
+            title = (*value)->getReturnType() + " " + session.values().text(*value).value_or("");
+        }
+        if (!reflector)
+            return Failure::failed("\"" + prepared.path + "\" has no reflector");
+        return std::make_pair(reflector, title);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ShellCommand> makeIntrospectCommand() {
+    return std::make_unique<IntrospectCommand>();
+}
+
+}  // namespace PlexaShell

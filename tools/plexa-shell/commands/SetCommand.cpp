@@ -1,0 +1,94 @@
+// `set PATH TYPE:VALUE`: set the property a path ends in.
+#include "SecretText.h"
+#include "Session.h"
+#include "ShellCommand.h"
+#include "reflection/Properties.h"
+#include "reflection/Property.h"
+#include "reflection/Reflector.h"
+
+namespace PlexaShell {
+
+namespace {
+
+using namespace PlexaUnified;
+
+// A type name in the shell's short form, so that "std::string" and "string" compare equal.
+std::string shortType(std::string type) {
+    static const std::pair<const char*, const char*> aliases[] = {
+        {"std::string", "string"},
+        {"std::wstring", "wstring"},
+        {"plexa::SecureString", "securestring"}};
+    for (const auto& [longName, shortName] : aliases) {
+        const auto at = type.find(longName);
+        if (at != std::string::npos)
+            type.replace(at, std::string(longName).size(), shortName);
+    }
+    return type;
+}
+
+class SetCommand : public ShellCommand {
+public:
+    std::vector<std::string> names() const override { return {"set"}; }
+
+    Outcome run(const Command& command, Session& session) override {
+        auto typed = ParameterText::parseTypedValue(command.value);
+        if (!typed)
+            return typed.failure();
+        auto prepared = session.prepare(command.path, command.parameters);
+        if (!prepared)
+            return prepared.failure();
+        if (prepared->pieces.size() < 2)
+            return Failure::badInput("the path \"" + prepared->path +
+                                     "\" names no property to set");
+        const std::string last = prepared->pieces.back();
+        const std::string name = propertyName(last);
+
+        // The property, when its holder is reached through property reads alone.
+        std::shared_ptr<Property> property;
+        if (auto holder = session.reflectorByProperties(splitHolder(*prepared)))
+            property = holder->Properties()->getProperty(name);
+        if (property && property->isReadOnly())
+            return Failure::failed("property \"" + name + "\" is read-only");
+
+        typed->name = name;
+        auto parameter = session.makeParameter(*typed, "");
+        if (!parameter)
+            return parameter.failure();
+        prepared->parameters.emplace_back(last, *parameter);
+        auto value = session.execute(*prepared);
+        if (!value) {
+            // A value of the property's own type that the property refused.
+            if (property && shortType(property->getType()) == shortType(typed->type)) {
+                Failure& failure = value.failure();
+                failure.notes.push_back("the interpreter said: " + failure.message);
+                failure.message =
+                    "property \"" + name + "\" refused the value " +
+                    (SecretText::namesSecureString(typed->type) ? std::string(SecretText::kMask)
+                                                                : "\"" + typed->value + "\"");
+            }
+            SecretText::wipe(typed->value);
+            return value.failure();
+        }
+        SecretText::wipe(typed->value);
+        session.printValue("set", prepared->path, *value);
+        return done();
+    }
+
+private:
+    // The pieces of the path up to the property's holder, with an object start in its
+    // shorthand form so that the session finds the remembered object.
+    static std::vector<std::string> splitHolder(const PreparedPath& prepared) {
+        std::vector<std::string> pieces(prepared.pieces.begin(), prepared.pieces.end() - 1);
+        if (prepared.startsAtObject())
+            pieces.front() = Session::kObjectShorthand + prepared.guid;
+        return pieces;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ShellCommand> makeSetCommand() {
+    return std::make_unique<SetCommand>();
+}
+
+}  // namespace PlexaShell
