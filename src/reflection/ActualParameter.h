@@ -32,6 +32,9 @@ namespace PlexaUnified {
 template <typename T>
 class PLEXA_EXPORT ActualParameter : public FormalParameter {
 public:
+    // The type of the value held.
+    using ValueType = T;
+
     // Stores the type text, the name and the value.
     ActualParameter(const std::string& type, const std::string& name, T value);
     ActualParameter(const ActualParameter&) = default;

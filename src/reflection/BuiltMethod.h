@@ -30,7 +30,8 @@ using Reflected = ReflectedType<std::remove_cvref_t<A>>;
 template <class A>
 const typename Reflected<A>::Parameter* parameterAs(const ParametersCollection& parameters,
                                                     int index) {
-    return dynamic_cast<const typename Reflected<A>::Parameter*>(parameters.at(index).get());
+    // No handle taken, one type-identity comparison for the usual exact class.
+    return actualParameterCast<typename Reflected<A>::Parameter::ValueType>(parameters.get(index));
 }
 
 // "string displayName, string email": the parameters text hand-written methods carry.

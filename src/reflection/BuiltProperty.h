@@ -133,7 +133,7 @@ private:
     static const typename Type::Parameter* single(const ParametersCollection* parameters) {
         if (!parameters || parameters->size() != 1)
             return nullptr;
-        return dynamic_cast<const typename Type::Parameter*>(parameters->at(0).get());
+        return actualParameterCast<typename Type::Parameter::ValueType>(parameters->get(0));
     }
 
     G getter_;
