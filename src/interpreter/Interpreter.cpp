@@ -182,8 +182,7 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::execute(
     const std::string first = request->getNextMethod();
     std::shared_ptr<Reflector> reflector;
     if (first == "UnifiedBusinessObject") {
-        auto lookup =
-            findUnifiedBusinessObjectByGuid(request->getParameterCollectionByMethod(first));
+        auto lookup = findUnifiedBusinessObjectByGuid(request->parametersOf(first));
         if (!lookup->isSuccess()) {
             return valueFailure(lookup->getErrorMessage());
         }
@@ -200,8 +199,7 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::execute(
 
     std::string step = request->getNextMethod();
     for (;;) {
-        StepOutcome outcome =
-            runStep(reflector, step, request->getParameterCollectionByMethod(step));
+        StepOutcome outcome = runStep(reflector, step, request->parametersOf(step));
         if (!outcome.success) {
             return valueFailure(outcome.errorMessage);
         }
@@ -290,7 +288,7 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::executeMethod(
 }
 
 std::shared_ptr<Reflector> Interpreter::findScriptableRefectorForServiceName(
-    std::string serviceName) {
+    const std::string& serviceName) {
     if (!reflectors_) {
         return nullptr;
     }

@@ -97,7 +97,7 @@ private:
     [[nodiscard]] std::shared_ptr<ReturnValueResult> executeMethod(
         std::shared_ptr<Reflector> reflector, std::string methodName,
         std::shared_ptr<ParametersCollection> parameters);
-    std::shared_ptr<Reflector> findScriptableRefectorForServiceName(std::string serviceName);
+    std::shared_ptr<Reflector> findScriptableRefectorForServiceName(const std::string& serviceName);
     std::shared_ptr<Reflector> findScriptableRefectorByUnifiedBusinessObject(
         std::shared_ptr<UnifiedBusinessObject> object);
     [[nodiscard]] std::shared_ptr<InterpreterResult<std::shared_ptr<UnifiedBusinessObject>>>

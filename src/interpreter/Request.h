@@ -68,6 +68,13 @@ public:
     std::shared_ptr<ParametersCollection> getParameterCollectionByMethod(std::string methodName);
 
 private:
+    friend class Interpreter;
+
+    // The collection stored under exactly `methodName`, or an empty handle; no copy of the name or
+    // of the handle. Valid while the request is neither changed nor destroyed.
+    [[nodiscard]] const std::shared_ptr<ParametersCollection>& parametersOf(
+        const std::string& methodName) const;
+
     std::string executionPath_;
     std::string lastMethod_;
     // The pieces of the path; those before `nextMethod_` have been taken.
@@ -93,6 +100,13 @@ inline std::shared_ptr<ParametersCollection> Request::getParameterCollectionByMe
         return nullptr;
     }
     return found->second;
+}
+
+inline const std::shared_ptr<ParametersCollection>& Request::parametersOf(
+    const std::string& methodName) const {
+    static const std::shared_ptr<ParametersCollection> none;
+    auto found = parameterCollections_.find(methodName);
+    return found == parameterCollections_.end() ? none : found->second;
 }
 
 }  // namespace PlexaUnified
