@@ -80,11 +80,11 @@ bool hasAccessorPrefix(const std::string& step) {
 // The property a step names on `reflector`: looked up without a leading "get" or "set", otherwise
 // under the whole step name.
 std::shared_ptr<Property> findPropertyOfStep(const Reflector& reflector, const std::string& step) {
-    const std::shared_ptr<Properties> properties = reflector.Properties();
+    const Properties& properties = reflector.propertyTable();
     if (hasAccessorPrefix(step)) {
-        return properties->getProperty(step.substr(3));
+        return properties.getProperty(step.substr(3));
     }
-    return properties->getProperty(step);
+    return properties.getProperty(step);
 }
 
 // The outcome of one step, kept on the stack while a request runs; only the request's final
@@ -128,12 +128,12 @@ StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::stri
                           property->getType() + "\".");
     }
 
-    const std::shared_ptr<Methods> methods = reflector->Methods();
-    std::shared_ptr<Method> method = methods->getMethod(methodName, parameters);
+    const Methods& methods = reflector->methodTable();
+    std::shared_ptr<Method> method = methods.getMethod(methodName, parameters);
     if (method) {
         return stepSucceeded(method->invoke(parameters));
     }
-    if (methods->getMethod(methodName)) {
+    if (methods.getMethod(methodName)) {
         return stepFailed("The parameters entered for Method \"" + methodName +
                           "\" are not valid.  Either the type of one ore more parameters "
                           "entered are not correct, or the number of parameters entered is not "

@@ -48,6 +48,13 @@ public:
     // "Reflector".
     std::string getBaseName() const;
 
+    // The same two tables without a new handle, for hot paths inside the framework. Valid while
+    // this reflector lives and is not assigned to.
+    [[nodiscard]] const PlexaUnified::Methods& methodTable() const noexcept { return *methods_; }
+    [[nodiscard]] const PlexaUnified::Properties& propertyTable() const noexcept {
+        return *properties_;
+    }
+
 private:
     std::shared_ptr<PlexaUnified::Methods> methods_;
     std::shared_ptr<PlexaUnified::Properties> properties_;
