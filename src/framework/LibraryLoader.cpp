@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <cctype>
-#include <cerrno>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -24,13 +24,13 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "PlexaUnifiedVersion.h"
 #include "TovikCoreUtils/FileUtils.h"
 #include "TovikCoreUtils/StringUtils.h"
-#include "PlexaUnifiedVersion.h"
 #include "TovikCoreUtils/SystemUtils.h"
 #include "foundation/Logging.h"
-#include "foundation/ThreadName.h"
 #include "foundation/TaskDroppedError.h"
+#include "foundation/ThreadName.h"
 #include "framework/RegistryKey.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedException.h"
@@ -217,10 +217,10 @@ void LibraryLoader::LoadManifests() {
             ::closedir(listing);
         } else {
             const int error = errno;
-            PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_WARNING, kFunction,
-                             "Services folder " + folder +
-                                 " cannot be read, so no library is found: " +
-                                 std::strerror(error));
+            PLEXA_LOADER_LOG(
+                PLEXA_LOG_LEVEL_WARNING, kFunction,
+                "Services folder " + folder +
+                    " cannot be read, so no library is found: " + std::strerror(error));
         }
     }
     PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_INFO, kFunction,
@@ -472,9 +472,9 @@ LibraryLoader::LoadNeed LibraryLoader::awaitLoad(LibraryRecord& record, bool cla
             PLEXA_LOG_WARNING(logger, kFile, kFunction,
                               "Stopped waiting for the loading of Services Library "
                                   << record.path << " on another thread: thread \""
-                                  << plexa::getThreadName() << "\" ("
-                                  << std::this_thread::get_id() << ") waited " << waited.count()
-                                  << " ms, the limit is " << limit.count()
+                                  << plexa::getThreadName() << "\" (" << std::this_thread::get_id()
+                                  << ") waited " << waited.count() << " ms, the limit is "
+                                  << limit.count()
                                   << " ms; answering from what is registered so far");
             return LoadNeed::GaveUp;
         }

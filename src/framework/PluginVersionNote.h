@@ -28,10 +28,13 @@ inline constexpr std::uint32_t kPluginVersionNoteType = 1;
 
 // Defines the version note for the given version; `tag` makes the object's name unique within
 // the translation unit. PLEXA_PLUGIN_ENTRY uses it with the headers' version.
-#define PLEXA_PLUGIN_VERSION_NOTE(tag, major, minor, patch)                                 \
-    namespace {                                                                             \
-    [[gnu::used, gnu::section(".note.plexa.version"),                                       \
-      gnu::aligned(4)]] const ::PlexaUnified::PluginVersionNote plexaVersionNote##tag{      \
-        6u, 12u, ::PlexaUnified::kPluginVersionNoteType, {'P', 'l', 'e', 'x', 'a', 0, 0, 0}, \
-        {(major), (minor), (patch)}};                                                       \
+#define PLEXA_PLUGIN_VERSION_NOTE(tag, major, minor, patch)                            \
+    namespace {                                                                        \
+    [[gnu::used, gnu::section(".note.plexa.version"),                                  \
+      gnu::aligned(4)]] const ::PlexaUnified::PluginVersionNote plexaVersionNote##tag{ \
+        6u,                                                                            \
+        12u,                                                                           \
+        ::PlexaUnified::kPluginVersionNoteType,                                        \
+        {'P', 'l', 'e', 'x', 'a', 0, 0, 0},                                            \
+        {(major), (minor), (patch)}};                                                  \
     }

@@ -52,8 +52,8 @@ class TaskDispatcher;
 // Thread-safety: the registry lookups and registrations, getService, the dispatcher getters,
 // the feature-set operations and the authenticator operations may be called from any thread
 // (a lookup on another thread while the library it needs is being injected waits for the
-// injection, up to getInjectionWaitLimit()). Init, Reset, Destroy and setDataPersistor carry no lock and must not run at the
-// same time as other operations on the factory.
+// injection, up to getInjectionWaitLimit()). Init, Reset, Destroy and setDataPersistor carry no
+// lock and must not run at the same time as other operations on the factory.
 class PLEXA_EXPORT UnifiedFactory : public FeatureSetAdapter,
                                     public std::enable_shared_from_this<UnifiedFactory> {
 public:

@@ -151,8 +151,9 @@ private:
                 return refuse(std::string(segment.p_type == PT_LOAD      ? "loadable"
                                           : segment.p_type == PT_DYNAMIC ? "dynamic"
                                                                          : "note") +
-                              " segment " + std::to_string(i) + " reaches beyond the end of the file (" +
-                              std::to_string(size_) + " bytes)");
+                              " segment " + std::to_string(i) +
+                              " reaches beyond the end of the file (" + std::to_string(size_) +
+                              " bytes)");
         }
         if (!anyLoad)
             return refuse("no loadable segment");
@@ -178,7 +179,8 @@ private:
                 continue;
             const std::uint64_t bytes = std::min<std::uint64_t>(segment.p_filesz, kMaxDynamicBytes);
             std::vector<Dyn> entries(bytes / sizeof(Dyn));
-            if (!entries.empty() && !read(segment.p_offset, entries.data(), entries.size() * sizeof(Dyn)))
+            if (!entries.empty() &&
+                !read(segment.p_offset, entries.data(), entries.size() * sizeof(Dyn)))
                 return refuse("cannot read the dynamic segment");
             std::uint64_t table = 0;
             std::uint64_t tableSize = 0;
