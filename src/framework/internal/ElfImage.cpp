@@ -147,7 +147,8 @@ private:
             if (segment.p_type == PT_LOAD && segment.p_filesz > segment.p_memsz)
                 return refuse("loadable segment " + std::to_string(i) +
                               " is larger in the file than in memory");
-            if (!insideFile(segment.p_offset, segment.p_filesz, size_))
+            // A segment with nothing in the file (all of it zero-filled) reads no byte of it.
+            if (segment.p_filesz != 0 && !insideFile(segment.p_offset, segment.p_filesz, size_))
                 return refuse(std::string(segment.p_type == PT_LOAD      ? "loadable"
                                           : segment.p_type == PT_DYNAMIC ? "dynamic"
                                                                          : "note") +
@@ -182,6 +183,10 @@ private:
             if (!entries.empty() &&
                 !read(segment.p_offset, entries.data(), entries.size() * sizeof(Dyn)))
                 return refuse("cannot read the dynamic segment");
+            // The system's loader reads the dynamic segment through the mapping of the loadable
+            // segments, so it must lie in the file part of one.
+            if (!fileOffset(segment.p_vaddr, segment.p_filesz))
+                return refuse("dynamic segment lies in no loadable segment");
             std::uint64_t table = 0;
             std::uint64_t tableSize = 0;
             bool haveTable = false;

@@ -22,8 +22,8 @@ namespace PlexaUnified {
 // Refused: a path that is no regular file; a file shorter than an ELF header or without the ELF
 // magic; another ELF class, byte order, version or machine than this process's; a file that is
 // no shared object; program headers, a loadable, dynamic or note segment that reach beyond the
-// end of the file, or a loadable segment larger in the file than in memory; a dynamic segment
-// whose string table lies in no loadable segment.
+// end of the file, or a loadable segment larger in the file than in memory; a dynamic segment,
+// or its string table, that lies in the file part of no loadable segment.
 //
 // Thread-safety: inspect() may run on any thread; an ElfImage is an immutable value.
 class ElfImage {
