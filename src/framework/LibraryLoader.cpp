@@ -1,9 +1,8 @@
 // Reads the library manifests and loads plug-in libraries on the dispatcher thread.
 #include "framework/internal/LibraryLoader.h"
 
-#include <dlfcn.h>
-
 #include <dirent.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
