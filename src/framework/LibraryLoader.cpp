@@ -30,6 +30,7 @@
 #include "foundation/Logging.h"
 #include "foundation/TaskDroppedError.h"
 #include "foundation/ThreadName.h"
+#include "framework/ExceptionDescriber.h"
 #include "framework/RegistryKey.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedException.h"
@@ -555,17 +556,16 @@ void LibraryLoader::InjectLibrary(std::shared_ptr<LibraryRecord> record) {
     PLEXA_LOG_INFO(logger, kFile, kFunction, "Commencing Injection for " << record->name);
     // A plug-in must not take the client down while it is loaded: what it registered before
     // failing stays registered, the failure is logged and loading goes on.
+    bool failed = false;
     std::string failure;
     try {
         entry(factory);
-    } catch (const std::exception& e) {
-        failure = e.what();
-    } catch (const UnifiedException& e) {
-        failure = e.getMessage();
     } catch (...) {
-        failure = "unknown exception";
+        // Described by kind, not by text: an exception with an empty message still failed.
+        failed = true;
+        failure = ExceptionDescriber::describeCurrent().text;
     }
-    if (!failure.empty()) {
+    if (failed) {
         PLEXA_LOG_ERROR(logger, kFile, kFunction,
                         "Injection for " << record->name << " failed: " << failure);
         setLoadState(*record, LibraryLoadState::LoadFailed, std::move(failure));

@@ -197,6 +197,8 @@ TEST_F(LibraryLoaderTest, EachRecordReportsHowFarItsLoadingGot) {
     const std::vector<Case> cases = {
         {"FaultGood", 701, LibraryLoadState::Injected, "", ""},
         {"FaultUnified", 702, LibraryLoadState::LoadFailed, "the plug-in's own state", ""},
+        // A message that is empty still fails the load, named by the exception's interface.
+        {"FaultUnifiedEmpty", 706, LibraryLoadState::LoadFailed, "UnifiedException", ""},
         {"FaultThrowing", 703, LibraryLoadState::LoadFailed, "unknown exception", ""},
         {"NoSuchEntry", 704, LibraryLoadState::EntryMissing, "InjectNoSuchEntry",
          "has no entry InjectNoSuchEntry"},
