@@ -60,7 +60,9 @@ std::optional<std::string> HostOptions::applyResources() {
     if (resources.empty()) {
         resources = bundledResources();
         if (resources.empty())
-            return std::string("no bundled resources folder found; give one with --resources DIR");
+            return "no resources folder found (neither ../resources beside the program nor " +
+                   TovikCoreUtils::FileUtils::getInstalledResourcesDirectory() +
+                   "); give one with --resources DIR";
     }
     std::error_code error;
     if (!std::filesystem::is_directory(resources, error))
