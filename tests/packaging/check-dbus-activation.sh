@@ -13,10 +13,10 @@ work=$(mktemp -d)
 daemon_pid="" bridge_pid=""
 
 cleanup() {
-  [[ -n $bridge_pid ]] && kill "$bridge_pid" 2>/dev/null
-  [[ -n $daemon_pid ]] && kill "$daemon_pid" 2>/dev/null
-  # Bounded waits: the bridge stops on SIGTERM or when its bus goes away.
+  # The bridge first (it stops on SIGTERM), then its bus; each wait is bounded.
+  local pid
   for pid in $bridge_pid $daemon_pid; do
+    kill "$pid" 2>/dev/null
     timeout 10 tail --pid="$pid" -f /dev/null 2>/dev/null || kill -9 "$pid" 2>/dev/null
   done
   rm -rf "$work"
