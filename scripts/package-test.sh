@@ -2,7 +2,8 @@
 # The package test: builds the Debian packages (scripts/package.sh), inspects them
 # (dpkg-deb --contents, lintian: no error and no warning), extracts them (dpkg -x) into a scratch
 # root and runs the tools from there against the packaged sample plug-ins, with the packaged man
-# pages, completion, systemd unit and development files. Nothing is installed on the machine.
+# pages, completion, systemd unit and development files; last, the API reference builds without
+# a warning. Nothing is installed on the machine.
 #   scripts/package-test.sh              build the packages, then test them
 #   scripts/package-test.sh --no-build   test the packages already in build/package/
 set -euo pipefail
@@ -149,4 +150,13 @@ greeted=$("$shell" --resources "$scratch/pc" call GreetingService/greet -p "gree
 [[ $greeted == *"Hello, Grace!"* ]] || fail "the pkg-config plug-in answered $greeted"
 pkg-config --libs PlexaUnifiedBus | grep -q -- -lPlexaUnifiedBus || fail "pkg-config PlexaUnifiedBus"
 
-echo "package test: ok ($runtime $version and three more packages)" >&2
+# 6. The API reference of the public headers builds without a single Doxygen warning.
+step "the API reference (docs-api)"
+docs="$out/docs-build"
+cmake -S "$root_dir" -B "$docs" -G Ninja -DPLEXA_BUILD_DOCS=ON -DPLEXA_BUILD_TESTS=OFF \
+  -DPLEXA_BUILD_BENCHMARKS=OFF >"$scratch/docs.log" 2>&1 &&
+  cmake --build "$docs" --target docs-api >>"$scratch/docs.log" 2>&1 ||
+  { cat "$scratch/docs.log"; fail "the API reference has warnings"; }
+[[ -f $docs/docs/api/html/index.html ]] || fail "docs-api made no html/index.html"
+
+echo "package test: ok ($runtime $version and three more packages; the API reference)" >&2
