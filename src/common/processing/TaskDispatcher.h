@@ -36,8 +36,8 @@ class ThreadPool;
 namespace PlexaUnified {
 namespace Processing {
 
-// A named background dispatcher: the front to one thread pool (see the file's description). Thread-
-// safe.
+// A named background dispatcher: the front to one thread pool (see the file's description).
+// Thread-safe.
 class PLEXA_EXPORT TaskDispatcher {
 public:
     // Starts a pool of exactly `threadCount` threads named `name`; `idleSeconds` is the period
