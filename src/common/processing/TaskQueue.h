@@ -98,6 +98,7 @@ public:
     // One blocked waitDequeueTask call. Owned by that call; listed while it waits.
     struct Waiter {
         std::shared_ptr<plexa::Task> slot;  // the task handed over; empty when woken without one
+        // Signalled when the waiter is served.
         plexa::Condition condition;
         plexa::Mutex mutex;   // guards slot and served, used with condition
         bool served = false;  // set by the producer or wakeUpAll that delists the waiter
