@@ -73,6 +73,10 @@ fi
 sed "s/@RUNTIME_PACKAGE@/$runtime/g" "$src/debian/control.in" >"$src/debian/control"
 rm "$src/debian/control.in"
 mv "$src/debian/runtime.install" "$src/debian/$runtime.install"
+# Files of the runtime package are kept under the name "runtime" in the tree.
+for piece in "$src"/debian/runtime.*; do
+  [[ -e $piece ]] && mv "$piece" "$src/debian/$runtime.${piece##*/runtime.}"
+done
 when=$(git -C "$root" log -1 --format=%aD 2>/dev/null || date -R)
 commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo "no git")
 cat >"$src/debian/changelog" <<CHANGELOG
