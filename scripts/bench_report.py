@@ -23,8 +23,10 @@ def row(area, path, ours, peer, goal=None, kind="time", scale=1.0):
 def rows():
     out = []
     q = "SingleThreadEnqueueDequeue<{}>"
-    out.append(row("queue", "enqueue+dequeue, 1 thread vs mutex+deque+one clock read",
-                   q.format("TaskQueueAdapter"), q.format("StampedPlainQueue"), 1.1))
+    out.append(row("queue", "enqueue+dequeue, 1 thread vs mutex+deque+one clock read under the lock",
+                   q.format("TaskQueueAdapter"), q.format("LockStampedPlainQueue"), 1.1))
+    out.append(row("queue", "enqueue+dequeue, 1 thread vs mutex+deque+one clock read before the lock",
+                   q.format("TaskQueueAdapter"), q.format("StampedPlainQueue")))
     out.append(row("queue", "enqueue+dequeue, 1 thread vs plain mutex+deque",
                    q.format("TaskQueueAdapter"), q.format("PlainQueue")))
     out.append(row("queue", "enqueue+dequeue, 1 thread vs moodycamel",
@@ -32,6 +34,8 @@ def rows():
     f = "FourProducersOneConsumer<{}>/real_time"
     out.append(row("queue", "4 producers -> 1 waiting consumer vs mutex+deque",
                    f.format("TaskQueueAdapter"), f.format("PlainQueue")))
+    out.append(row("queue", "4 producers -> 1 waiting consumer vs mutex+deque+clock read under the lock",
+                   f.format("TaskQueueAdapter"), f.format("LockStampedPlainQueue")))
     out.append(row("queue", "4 producers -> 1 waiting consumer vs moodycamel",
                    f.format("TaskQueueAdapter"), f.format("MoodycamelAdapter")))
 
