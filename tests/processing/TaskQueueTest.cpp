@@ -289,7 +289,9 @@ TEST(TaskQueue, StampsFollowTheOrderOfTheEnqueuesAcrossThreads) {
         std::vector<std::future<TaskPtr>> waiters;
         if (c.handOff) {
             for (int i = 1; i <= 2; ++i) {
-                waiters.push_back(blockedTake(queue));
+                waiters.push_back(blockedTake(
+                    queue,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(kHangGuard).count()));
                 ASSERT_TRUE(waitersListed(queue, i));
             }
         }
@@ -308,10 +310,10 @@ TEST(TaskQueue, StampsFollowTheOrderOfTheEnqueuesAcrossThreads) {
         };
         const TaskPtr held = task("held");
         const TaskPtr other = task("other");
+        std::future<void> go = HoldingClock::letSecondGo.get_future();
         auto second = std::async(std::launch::async, [&] {
             HoldingClock::secondThread = ::gettid();
-            if (HoldingClock::letSecondGo.get_future().wait_for(kHangGuard) !=
-                std::future_status::ready)
+            if (go.wait_for(kHangGuard) != std::future_status::ready)
                 return;
             HoldingClock::secondStarted = true;
             enqueue(other);
