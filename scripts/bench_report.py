@@ -138,7 +138,11 @@ def load(paths):
     medians = {}
     for path in paths:
         with open(path) as handle:
-            data = json.load(handle)
+            text = handle.read()
+        # A binary none of whose benchmarks matched BENCH_FILTER writes an empty file.
+        if not text.strip():
+            continue
+        data = json.loads(text)
         for b in data.get("benchmarks", []):
             name = b.get("run_name", b["name"])
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
@@ -210,7 +214,11 @@ def counters(paths, prefixes):
                 "error_message"}
     for path in paths:
         with open(path) as handle:
-            data = json.load(handle)
+            text = handle.read()
+        # A binary none of whose benchmarks matched BENCH_FILTER writes an empty file.
+        if not text.strip():
+            continue
+        data = json.loads(text)
         for b in data.get("benchmarks", []):
             name = b.get("run_name", b["name"])
             if not name.startswith(prefixes) or b.get("run_type") == "aggregate":
