@@ -69,20 +69,6 @@ std::string getAttributeValue(const xmlAttr* attribute) {
     return value;
 }
 
-// The content of the element's first child node; empty when the element has no child. An
-// entity reference (a manifest cannot declare entities, so one can only name an undeclared
-// entity) is not expanded and gives the empty text.
-std::string firstChildContent(const xmlNode* element) {
-    if (element->children == nullptr || element->children->type == XML_ENTITY_REF_NODE)
-        return std::string();
-    xmlChar* content = xmlNodeGetContent(element->children);
-    if (content == nullptr)
-        return std::string();
-    std::string text(reinterpret_cast<const char*>(content));
-    xmlFree(content);
-    return text;
-}
-
 // An id as atoi reads it (leading white space, an optional sign, leading decimal digits; 0
 // without digits), but defined for every input: the number is taken modulo 2^32.
 unsigned int parseId(const std::string& text) {
@@ -265,9 +251,10 @@ void LibraryLoader::readRecord(const std::string& manifestPath, ManifestReader& 
             if (node->type != XML_ELEMENT_NODE)
                 continue;
             if (isElement(node, "name")) {
-                record->name = bounded(firstChildContent(node), kMaxNameLength, "name");
+                record->name = bounded(reader.firstChildContent(node), kMaxNameLength, "name");
             } else if (isElement(node, "path")) {
-                const std::string text = bounded(firstChildContent(node), kMaxPathLength, "path");
+                const std::string text =
+                    bounded(reader.firstChildContent(node), kMaxPathLength, "path");
                 if (text.empty()) {
                     record->path.clear();
                 } else {

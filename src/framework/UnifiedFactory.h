@@ -84,11 +84,12 @@ public:
     // resource monitor. Only logs when already initialised.
     virtual void Init();
 
-    // The largest library manifest Init reads, in bytes (64 KiB unless changed): a larger one
-    // is refused with an error entry naming the file and its size. Process-wide; applies to
-    // manifests read afterwards, so a host sets it before the first Init (or before asking the
-    // ServiceFactory for anything). 0 restores the default; values above 16 MiB are taken as
-    // 16 MiB. Thread-safe.
+    // The largest library manifest Init reads, in bytes (16 MiB unless changed), for a
+    // compressed manifest both as stored and inflated: a larger one is refused with an error
+    // entry naming the file and its size. Process-wide; applies to manifests read afterwards,
+    // so a host sets it before the first Init (or before asking the ServiceFactory for
+    // anything). 0 restores the default; values above 256 MiB are taken as 256 MiB.
+    // Thread-safe.
     static void setManifestSizeLimit(std::size_t bytes);
     static std::size_t getManifestSizeLimit();
     virtual std::shared_ptr<ServicesDispatcher> getServicesDispatcher();
