@@ -382,7 +382,7 @@ BENCHMARK(BM_WorstAdmittedManifest)
     ->Unit(benchmark::kMillisecond);
 
 // One scan of a folder of `manifests` copies of the worst services-shape manifest the default
-// admits, each listing its own ids. Counters: the process's peak resident memory (run this
+// admits, each listing its own ids, under the default scan limit (which reads four of them). Counters: the process's peak resident memory (run this
 // benchmark alone, with --benchmark_filter, for the peak to be its own) and the resident
 // memory the records keep after Init.
 void BM_WorstAdmittedScan(benchmark::State& state) {

@@ -133,7 +133,7 @@ void forEachItemAttribute(const xmlNode* list, const char* itemName, OnAttribute
 }  // namespace
 
 LibraryLoader::LibraryLoader(std::shared_ptr<UnifiedFactory> factory_)
-    : factory(std::move(factory_)) {
+    : factory(std::move(factory_)), manifestBytesLeft(ManifestReader::scanLimit()) {
     xmlInitParser();
 }
 
@@ -142,6 +142,7 @@ LibraryLoader::~LibraryLoader() = default;
 void LibraryLoader::LoadManifests() {
     static constexpr const char* kFunction = "PlexaUnified::LibraryLoader::LoadManifests";
     PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_INFO, kFunction, "Commencing Zephel Library Loading");
+    manifestBytesLeft = ManifestReader::scanLimit();
     const std::string folder = TovikCoreUtils::FileUtils::getResourcesDirectory() +
                                TovikCoreUtils::FileUtils::FileSeparator() + "services";
     std::vector<std::string> subDirectories;
@@ -176,7 +177,7 @@ void LibraryLoader::LoadLibraryManifest(const std::string& directory) {
     // Opening the manifest answers whether it exists in the common case; only when it cannot
     // be opened is existence asked separately (an unreadable manifest, or one that is no
     // regular file, exists, yet parses as nothing).
-    ManifestReader reader(manifestPath);
+    ManifestReader reader(manifestPath, &manifestBytesLeft);
     const int fd = reader.open();
     if (fd < 0 && !TovikCoreUtils::FileUtils::fileExists(manifestPath)) {
         PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_ERROR, kFunction,
@@ -195,7 +196,7 @@ void LibraryLoader::ProcessLibraryManifest(const std::string& manifestPath) {
             std::string("Error while loading Services Library manifest file ") + manifestPath);
         return;
     }
-    ManifestReader reader(manifestPath);
+    ManifestReader reader(manifestPath, &manifestBytesLeft);
     const int fd = reader.open();
     processManifest(manifestPath, reader, fd);
 }

@@ -32,6 +32,7 @@ constexpr const char* kFile = "src/framework/ManifestReader";
 constexpr const char* kFunction = "PlexaUnified::ManifestReader::read";
 
 std::atomic<std::size_t> sizeLimitBytes{ManifestReader::kDefaultSizeLimit};
+std::atomic<std::size_t> scanLimitBytes{ManifestReader::kDefaultScanLimit};
 
 // Closes a file descriptor when it goes out of scope.
 struct FileDescriptor {
@@ -425,7 +426,25 @@ std::size_t ManifestReader::sizeLimit() {
     return sizeLimitBytes.load(std::memory_order_relaxed);
 }
 
-ManifestReader::ManifestReader(std::string path_) : path(std::move(path_)) {}
+void ManifestReader::setScanLimit(std::size_t bytes) {
+    scanLimitBytes.store(bytes == 0 ? kDefaultScanLimit : bytes, std::memory_order_relaxed);
+}
+
+std::size_t ManifestReader::scanLimit() {
+    return scanLimitBytes.load(std::memory_order_relaxed);
+}
+
+ManifestReader::ManifestReader(std::string path_, std::size_t* scanBytesLeft_)
+    : path(std::move(path_)), scanBytesLeft(scanBytesLeft_) {}
+
+std::size_t ManifestReader::readBound() const {
+    const std::size_t limit = sizeLimit();
+    return scanBytesLeft != nullptr ? std::min(limit, *scanBytesLeft) : limit;
+}
+
+std::string ManifestReader::beyondScan() const {
+    return " bytes left of the scan's limit of " + std::to_string(scanLimit()) + " bytes";
+}
 
 ManifestReader::~ManifestReader() = default;
 
@@ -480,11 +499,17 @@ bool ManifestReader::readContent(int fd, std::string& content) {
                std::to_string(limit) + " bytes");
         return false;
     }
+    const std::size_t bound = readBound();
+    if (size > bound) {
+        refuse("has " + std::to_string(size) + " bytes, more than the " + std::to_string(bound) +
+               beyondScan());
+        return false;
+    }
     content.reserve(static_cast<std::size_t>(size));
-    // The file may grow while it is read: never more than one byte beyond the limit.
+    // The file may grow while it is read: never more than one byte beyond the bound.
     char buffer[8192];
-    while (content.size() <= limit) {
-        const std::size_t want = std::min(sizeof buffer, limit + 1 - content.size());
+    while (content.size() <= bound) {
+        const std::size_t want = std::min(sizeof buffer, bound + 1 - content.size());
         const ssize_t n = ::read(fd, buffer, want);
         if (n > 0) {
             content.append(buffer, static_cast<std::size_t>(n));
@@ -495,8 +520,8 @@ bool ManifestReader::readContent(int fd, std::string& content) {
             return false;
         }
     }
-    if (content.size() > limit) {
-        refuse("has more than the limit of " + std::to_string(limit) + " bytes");
+    if (content.size() > bound) {
+        refuse("has more than the limit of " + std::to_string(bound) + " bytes");
         return false;
     }
     return true;
@@ -507,14 +532,19 @@ bool ManifestReader::inflate(std::string& content) {
     if (format == ManifestInflater::Format::Plain)
         return true;
     const std::size_t limit = sizeLimit();
+    const std::size_t bound = readBound();
     std::string inflated;
-    switch (ManifestInflater::inflate(format, content, limit, inflated)) {
+    switch (ManifestInflater::inflate(format, content, bound, inflated)) {
         case ManifestInflater::Result::Inflated:
             content = std::move(inflated);
             return true;
         case ManifestInflater::Result::TooLarge:
-            refuse("is compressed and inflates to more than the limit of " + std::to_string(limit) +
-                   " bytes");
+            if (bound == limit)
+                refuse("is compressed and inflates to more than the limit of " +
+                       std::to_string(limit) + " bytes");
+            else
+                refuse("is compressed and inflates to more than the " + std::to_string(bound) +
+                       beyondScan());
             return false;
         case ManifestInflater::Result::Corrupt:
             break;
@@ -670,7 +700,11 @@ xmlDoc* ManifestReader::read(int fd) {
     if (file.fd < 0)
         return nullptr;
     std::string content;
-    if (!readContent(file.fd, content) || !inflate(content) || !screen(content))
+    if (!readContent(file.fd, content) || !inflate(content))
+        return nullptr;
+    if (scanBytesLeft != nullptr)
+        *scanBytesLeft -= std::min(*scanBytesLeft, content.size());
+    if (!screen(content))
         return nullptr;
     texts = std::make_unique<NodeContentReader>(sizeLimit());
     return parse(content);

@@ -92,6 +92,13 @@ public:
     // Thread-safe.
     static void setManifestSizeLimit(std::size_t bytes);
     static std::size_t getManifestSizeLimit();
+    // The most bytes the manifests of one Init may hold together, inflated (64 MiB unless
+    // changed): once a scan has read that much, a manifest larger than what is left is
+    // refused with an error entry naming it, and the scan goes on with the next. Process-wide;
+    // applies to later Init calls. 0 restores the default; any other value is taken as it is.
+    // Thread-safe.
+    static void setManifestScanLimit(std::size_t bytes);
+    static std::size_t getManifestScanLimit();
     virtual std::shared_ptr<ServicesDispatcher> getServicesDispatcher();
     virtual std::shared_ptr<Processing::TaskDispatcher> getBackgroundDispatcher();
     // Empty before Init and after Reset.

@@ -38,6 +38,7 @@ protected:
     void TearDown() override {
         LoaderFixture::TearDown();
         UnifiedFactory::setManifestSizeLimit(0);
+        UnifiedFactory::setManifestScanLimit(0);
     }
 };
 
@@ -168,6 +169,51 @@ TEST_F(HostileManifestTest, TheSizeLimitIsAHostSetting) {
     EXPECT_EQ(UnifiedFactory::getManifestSizeLimit(), 256u * 1024u * 1024u);
     UnifiedFactory::setManifestSizeLimit(0);
     EXPECT_EQ(UnifiedFactory::getManifestSizeLimit(), 16u * 1024u * 1024u);
+}
+
+// The manifests of one scan share a total: one that does not fit what is left is refused and
+// the scan goes on; the next scan starts afresh.
+TEST_F(HostileManifestTest, TheScanLimitIsAHostSetting) {
+    // A manifest of exactly `size` bytes listing service `id`.
+    auto sized = [&](const std::string& name, unsigned int id, size_t size) {
+        std::string text = manifest(name, name, service(id));
+        text += "<!--" + std::string(size - text.size() - 7, 'x') + "-->";
+        return text;
+    };
+    resources.writeManifest("A", sized("A", 1, 600));
+    resources.writeManifest("B", sized("B", 2, 600));
+    resources.writeManifest("C", sized("C", 3, 250));
+    resources.writeManifest("D", plexatest::gzip(sized("D", 4, 300)));
+    EXPECT_EQ(UnifiedFactory::getManifestScanLimit(), 64u * 1024u * 1024u);
+    UnifiedFactory::setManifestScanLimit(1000);
+    EXPECT_EQ(UnifiedFactory::getManifestScanLimit(), 1000u);
+    init();
+    EXPECT_EQ(entriesOf("A"), std::vector<std::string>{});
+    EXPECT_EQ(entriesOf("B"),
+              (std::vector<std::string>{
+                  refusal("B",
+                          "has 600 bytes, more than the 400 bytes left of the scan's limit of "
+                          "1000 bytes"),
+                  " ", noLibrary("B")}));
+    EXPECT_EQ(entriesOf("C"), std::vector<std::string>{});
+    EXPECT_EQ(entriesOf("D"),
+              (std::vector<std::string>{
+                  refusal("D",
+                          "is compressed and inflates to more than the 150 bytes left of the "
+                          "scan's limit of 1000 bytes"),
+                  " ", noLibrary("D")}));
+    EXPECT_NE(factory->getLibraryRecord(3), nullptr);
+    // Each Init is a scan of its own.
+    factory->Reset();
+    factory->Init();
+    EXPECT_NE(factory->getLibraryRecord(1), nullptr);
+    EXPECT_EQ(factory->getLibraryRecord(2), nullptr);
+    UnifiedFactory::setManifestScanLimit(0);
+    EXPECT_EQ(UnifiedFactory::getManifestScanLimit(), 64u * 1024u * 1024u);
+    factory->Reset();
+    factory->Init();
+    for (unsigned int id = 1; id <= 4; ++id)
+        EXPECT_NE(factory->getLibraryRecord(id), nullptr) << id;
 }
 
 // Records whatever libxml2 hands to the handlers a host installed on its thread.

@@ -1,6 +1,7 @@
 // Finds plug-in libraries through their manifests and loads them on first demand.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,7 @@ private:
     std::shared_ptr<UnifiedFactory> factory;
     std::vector<std::shared_ptr<LibraryRecord>> records;
     std::unique_ptr<ListedKeys> listed;  // which manifest listed each key first
+    std::size_t manifestBytesLeft;       // of the scan's total (ManifestReader::scanLimit)
 };
 
 }  // namespace PlexaUnified

@@ -17,8 +17,10 @@ class NodeContentReader;
 // no external document type), and refuses, with one error entry naming the file and the
 // reason (logger "library-loader"):
 //   - anything but a regular file (a FIFO, a device, a folder), checked on the opened file;
-//   - a file larger than the size limit (setSizeLimit; 16 MiB unless the host changes it);
-//   - a gzip or xz file that inflates to more than the size limit, or does not inflate;
+//   - a file larger than the size limit (setSizeLimit; 16 MiB unless the host changes it),
+//     or than what is left of its scan's total (setScanLimit; 64 MiB unless changed);
+//   - a gzip or xz file that inflates to more than the size limit (or than what is left of
+//     its scan's total), or does not inflate;
 //   - elements nested deeper than kMaxDepth, or an element with more than kMaxAttributes
 //     attributes (namespace declarations included), also inside an entity's replacement
 //     text. These are checked by a linear scan before libxml2 parses (on the bytes, or for
@@ -44,6 +46,7 @@ class ManifestReader {
 public:
     static constexpr std::size_t kDefaultSizeLimit = 16 * 1024 * 1024;
     static constexpr std::size_t kMaxSizeLimit = 256 * 1024 * 1024;
+    static constexpr std::size_t kDefaultScanLimit = 64 * 1024 * 1024;
     static constexpr int kMaxDepth = 32;
     static constexpr int kMaxAttributes = 64;
     static constexpr int kMaxParserMessages = 20;
@@ -53,8 +56,14 @@ public:
     // afterwards.
     static void setSizeLimit(std::size_t bytes);
     static std::size_t sizeLimit();
+    // The most bytes all manifests of one scan may hold together, inflated. 0 restores the
+    // default; any other value is taken as it is. Applies to scans started afterwards.
+    static void setScanLimit(std::size_t bytes);
+    static std::size_t scanLimit();
 
-    explicit ManifestReader(std::string path);
+    // `scanBytesLeft`: what is left of the scan's total (see scanLimit), lowered by the
+    // manifest's inflated size once it is read; null: the manifest belongs to no scan.
+    explicit ManifestReader(std::string path, std::size_t* scanBytesLeft = nullptr);
     ~ManifestReader();
     ManifestReader(const ManifestReader&) = delete;
     ManifestReader& operator=(const ManifestReader&) = delete;
@@ -80,6 +89,8 @@ public:
 private:
     void refuse(const std::string& reason);
     void warn(const std::string& what);
+    std::size_t readBound() const;   // the size limit, or less when the scan has less left
+    std::string beyondScan() const;  // " bytes left of the scan's limit of <n> bytes"
     bool readContent(int fd, std::string& content);
     bool inflate(std::string& content);
     bool screen(const std::string& content);
@@ -99,6 +110,7 @@ private:
                                        xmlEnumeration* values);
 
     std::string path;
+    std::size_t* scanBytesLeft;
     int depth = 0;        // element depth during the parse
     int messages = 0;     // parser messages logged for this manifest
     std::string stopped;  // why the parse was stopped by a guard; empty if it was not
