@@ -264,17 +264,13 @@ std::string worstManifest(Shape shape) {
             });
             break;
         case Shape::Namespaces:
-            // 30 nested elements below the root, each declaring 63 prefixes, then prefixed
-            // attributes on elements at the deepest level: each looks its prefix up through up to
-            // 1 890 declarations in scope (the deepest level is the 32nd).
-            for (int depth = 0; depth < 30; ++depth) {
-                body += "<n";
-                for (int p = 0; p < 63; ++p)
-                    body += " xmlns:p" + std::to_string(depth * 63 + p) + "=\"u" +
-                            std::to_string(depth * 63 + p) + "\"";
-                body += ">";
-                tail = "</n>" + tail;
-            }
+            // One element below the root declaring the 64 prefixes a scope may hold, then
+            // elements of 64 prefixed attributes: each prefix is looked up among the 64.
+            body += "<n";
+            for (int p = 0; p < 64; ++p)
+                body += " xmlns:p" + std::to_string(p) + "=\"u" + std::to_string(p) + "\"";
+            body += ">";
+            tail = "</n>" + tail;
             fill([](int) {
                 std::string element = "<y";
                 for (int a = 0; a < 64; ++a)
@@ -382,9 +378,9 @@ BENCHMARK(BM_WorstAdmittedManifest)
     ->Unit(benchmark::kMillisecond);
 
 // One scan of a folder of `manifests` copies of the worst services-shape manifest the default
-// admits, each listing its own ids, under the default scan limit (which reads four of them). Counters: the process's peak resident memory (run this
-// benchmark alone, with --benchmark_filter, for the peak to be its own) and the resident
-// memory the records keep after Init.
+// admits, each listing its own ids, under the default scan limit (which reads four of them).
+// Counters: the process's peak resident memory (run this benchmark alone, with --benchmark_filter,
+// for the peak to be its own) and the resident memory the records keep after Init.
 void BM_WorstAdmittedScan(benchmark::State& state) {
     const int manifests = static_cast<int>(state.range(0));
     std::string pattern =

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include <libxml/SAX2.h>
 #include <libxml/encoding.h>
@@ -82,6 +83,12 @@ bool isAsciiCompatible(std::string_view name) {
     return numbered("iso-8859-", 1, 16) || numbered("windows-", 1250, 1258);
 }
 
+// Why a document with too many namespace declarations in scope is refused.
+std::string namespacesVerdict() {
+    return "has more than " + std::to_string(ManifestReader::kMaxNamespaces) +
+           " namespace declarations in scope";
+}
+
 // A linear scan of the document's markup: element depth and attributes per element, in the
 // document and in the replacement text of the entities it declares (an element in an entity
 // is parsed where the entity is referenced). It follows well-formed XML; where the bytes are
@@ -121,6 +128,7 @@ public:
                     return {};
             } else if (startsWith(rest, "</")) {
                 --depth;
+                closeScope();
                 if (!skipPast(">"))
                     return {};
             } else {
@@ -128,19 +136,33 @@ public:
                     return "nests elements deeper than " +
                            std::to_string(ManifestReader::kMaxDepth) + " levels";
                 int attributes = 0;
+                int namespaces = 0;
                 bool empty = false;
-                if (!startTag(attributes, empty))
+                if (!startTag(attributes, namespaces, empty))
                     return {};
                 if (attributes > ManifestReader::kMaxAttributes)
                     return "has an element with more than " +
                            std::to_string(ManifestReader::kMaxAttributes) + " attributes";
-                if (empty)
+                scopes_.push_back(namespaces);
+                inScope_ += namespaces;
+                if (inScope_ > ManifestReader::kMaxNamespaces && !entityValue_)
+                    return namespacesVerdict();
+                if (empty) {
                     --depth;
+                    closeScope();
+                }
             }
         }
     }
 
 private:
+    void closeScope() {
+        if (!scopes_.empty()) {
+            inScope_ -= scopes_.back();
+            scopes_.pop_back();
+        }
+    }
+
     bool skipPast(std::string_view end) {
         const size_t found = text_.find(end, at_ + 1);
         if (found == std::string_view::npos)
@@ -234,7 +256,7 @@ private:
 
     // At "<" of a start tag: counts its attributes and moves past its ">". False when the tag
     // does not end well-formed.
-    bool startTag(int& attributes, bool& empty) {
+    bool startTag(int& attributes, int& namespaces, bool& empty) {
         size_t i = at_ + 1;
         while (i < text_.size() && !isSpace(text_[i]) && text_[i] != '>' && text_[i] != '/')
             ++i;
@@ -255,8 +277,12 @@ private:
                 return true;
             }
             // name = "value" or name = 'value'
+            const size_t name = i;
             while (i < text_.size() && text_[i] != '=' && !isSpace(text_[i]) && text_[i] != '>')
                 ++i;
+            const std::string_view attribute = text_.substr(name, i - name);
+            if (attribute == "xmlns" || startsWith(attribute, "xmlns:"))
+                ++namespaces;
             while (i < text_.size() && isSpace(text_[i]))
                 ++i;
             if (i >= text_.size() || text_[i] != '=')
@@ -281,6 +307,8 @@ private:
     std::string_view text_;
     bool entityValue_;
     size_t at_ = 0;
+    std::vector<int> scopes_;  // namespace declarations of each open element
+    int inScope_ = 0;
 };
 
 // Frees an encoding handler found for a name (iconv and ICU handlers own a converter).
@@ -402,6 +430,21 @@ bool textForScan(std::string_view bytes, std::string& converted) {
     converted = toUtf8(handler, bytes);
     return true;
 }
+
+// The document's bytes as libxml2's input, read in pieces.
+struct MemoryInput {
+    std::string_view bytes;
+    size_t at;
+
+    static int read(void* context, char* buffer, int length) {
+        auto* input = static_cast<MemoryInput*>(context);
+        const size_t n = std::min(static_cast<size_t>(length), input->bytes.size() - input->at);
+        std::memcpy(buffer, input->bytes.data() + input->at, n);
+        input->at += n;
+        return static_cast<int>(n);
+    }
+    static int close(void*) { return 0; }
+};
 
 ManifestReader* readerOf(void* context) {
     return static_cast<ManifestReader*>(static_cast<xmlParserCtxt*>(context)->_private);
@@ -596,11 +639,15 @@ void ManifestReader::onStartElement(void* context, const xmlChar* localName, con
                                     int defaultedCount, const xmlChar** attributes) {
     auto* parser = static_cast<xmlParserCtxt*>(context);
     ManifestReader* reader = readerOf(context);
+    reader->namespaceScopes.push_back(namespaceCount);
+    reader->namespacesInScope += namespaceCount;
     if (++reader->depth > kMaxDepth) {
         reader->stopped = "nests elements deeper than " + std::to_string(kMaxDepth) + " levels";
     } else if (attributeCount + namespaceCount > kMaxAttributes) {
         reader->stopped =
             "has an element with more than " + std::to_string(kMaxAttributes) + " attributes";
+    } else if (reader->namespacesInScope > kMaxNamespaces) {
+        reader->stopped = namespacesVerdict();
     }
     if (!reader->stopped.empty()) {
         xmlStopParser(parser);
@@ -612,7 +659,12 @@ void ManifestReader::onStartElement(void* context, const xmlChar* localName, con
 
 void ManifestReader::onEndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
                                   const xmlChar* uri) {
-    --readerOf(context)->depth;
+    ManifestReader* reader = readerOf(context);
+    --reader->depth;
+    if (!reader->namespaceScopes.empty()) {
+        reader->namespacesInScope -= reader->namespaceScopes.back();
+        reader->namespaceScopes.pop_back();
+    }
     xmlSAX2EndElementNs(context, localName, prefix, uri);
 }
 
@@ -677,15 +729,20 @@ xmlDoc* ManifestReader::parse(const std::string& content) {
     parser->sax->resolveEntity = &noExternalInput;
     parser->sax->externalSubset = &noExternalSubset;
     depth = 0;
+    namespacesInScope = 0;
+    namespaceScopes.clear();
     stopped.clear();
     declaredDefaults.clear();
     // Manifests are local files: no network access. No option substitutes entities, loads a
     // document type or applies attribute defaults: entity references stay references (read,
     // bounded, by firstChildContent) and declared defaults add no attribute.
     constexpr int kOptions = XML_PARSE_NONET;
-    xmlDoc* document =
-        xmlCtxtReadMemory(parser.get(), content.data(), static_cast<int>(content.size()),
-                          path.c_str(), nullptr, kOptions);
+    // The bytes are handed over in pieces, as from a file: libxml2 then discards what it has
+    // parsed, and its lookahead limit (10 MB without XML_PARSE_HUGE) applies to what it holds,
+    // not to the offset in the document, so a large manifest reads as a file of it would.
+    MemoryInput input{content, 0};
+    xmlDoc* document = xmlCtxtReadIO(parser.get(), &MemoryInput::read, &MemoryInput::close, &input,
+                                     path.c_str(), nullptr, kOptions);
     if (!stopped.empty()) {
         if (document != nullptr)
             xmlFreeDoc(document);

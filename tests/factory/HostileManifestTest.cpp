@@ -76,6 +76,19 @@ TEST_F(HostileManifestTest, EachHostileManifestIsRefusedWithItsReasonAndTheScanG
     std::string defaults;
     for (int i = 0; i < 65; ++i)
         defaults += " d" + std::to_string(i) + " CDATA 'x'";
+    // 65 namespace declarations in scope: in the bytes, and arriving through an entity (seen
+    // only while parsing).
+    auto prefixes = [](int from, int to) {
+        std::string text;
+        for (int i = from; i < to; ++i)
+            text += " xmlns:p" + std::to_string(i) + "='u'";
+        return text;
+    };
+    resources.writeManifest(
+        "L_Namespaces", "<l" + prefixes(0, 33) + "><m" + prefixes(33, 65) + "/>" + body + "</l>");
+    resources.writeManifest("M_EntityNamespaces",
+                            "<!DOCTYPE l [<!ENTITY e \"<m" + prefixes(33, 65) + "/>\">]><l" +
+                                prefixes(0, 33) + ">" + body + "<n>&e;</n></l>");
     resources.writeManifest("K_Defaults",
                             "<!DOCTYPE l [<!ATTLIST l" + defaults + ">]><l>" + body + "</l>");
     resources.writeManifest("Z_Good", manifest("Z", "Z", service(99)));
@@ -100,6 +113,8 @@ TEST_F(HostileManifestTest, EachHostileManifestIsRefusedWithItsReasonAndTheScanG
         {"I_EntityAttributes", "has an element with more than 64 attributes"},
         {"J_Utf16Attributes", "has an element with more than 64 attributes"},
         {"K_Defaults", "declares more than 64 attribute defaults for one element"},
+        {"L_Namespaces", "has more than 64 namespace declarations in scope"},
+        {"M_EntityNamespaces", "has more than 64 namespace declarations in scope"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sub);

@@ -74,7 +74,20 @@ TEST_F(ManifestFormatTest, EachManifestYieldsThePlainReadingsRecordOrItsRefusal)
         largeNames.push_back("class S" + std::to_string(id));
     }
 
+    // Over 10 MB of elements with 64 prefixed attributes each: libxml2 refuses this from one
+    // block of memory ("Huge input lookup"), not from a file.
+    std::string element = "<y";
+    for (int i = 0; i < 64; ++i)
+        element += " p:a" + std::to_string(i) + "=\"\"";
+    element += "/>";
+    std::string prefixed = "<?xml version=\"1.0\"?><l><name>Prefixed</name><path>Prefixed</path>" +
+                           services(210, 1) + "<n xmlns:p=\"u\">";
+    while (prefixed.size() < 11u * 1000u * 1000u)
+        prefixed += element;
+    prefixed += "</n></l>";
+
     const std::vector<Row> rows = {
+        {"Prefixed", prefixed, "Prefixed", {210}, {"class S210"}, {}},
         {"Large", large, "Large", largeIds, largeNames, {}},
         {"Gzip",
          plexatest::gzip(manifest("Gzip", "Gzip", services(100, 2))),

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <libxml/tree.h>
 
@@ -26,6 +27,8 @@ class NodeContentReader;
 //     text. These are checked by a linear scan before libxml2 parses (on the bytes, or for
 //     an encoding that is not ASCII-compatible, such as UTF-16, EBCDIC or Shift_JIS, on the
 //     text converted to UTF-8 as libxml2 converts it), and again while libxml2 parses;
+//   - more than kMaxNamespaces namespace declarations in scope at one element (libxml2 looks
+//     every prefix up through all of them), checked by the same scan and in the parse;
 //   - more than kMaxAttributes attribute defaults declared for one element.
 // Compressed manifests (gzip, xz) are inflated by the reader, never by libxml2. A document
 // type may declare elements, attribute lists, notations and entities: attribute defaults
@@ -49,6 +52,7 @@ public:
     static constexpr std::size_t kDefaultScanLimit = 64 * 1024 * 1024;
     static constexpr int kMaxDepth = 32;
     static constexpr int kMaxAttributes = 64;
+    static constexpr int kMaxNamespaces = 64;
     static constexpr int kMaxParserMessages = 20;
 
     // The largest manifest read, in bytes, compressed and inflated. 0 restores the default;
@@ -111,9 +115,11 @@ private:
 
     std::string path;
     std::size_t* scanBytesLeft;
-    int depth = 0;        // element depth during the parse
-    int messages = 0;     // parser messages logged for this manifest
-    std::string stopped;  // why the parse was stopped by a guard; empty if it was not
+    int namespacesInScope = 0;         // during the parse
+    std::vector<int> namespaceScopes;  // namespace declarations of each open element
+    int depth = 0;                     // element depth during the parse
+    int messages = 0;                  // parser messages logged for this manifest
+    std::string stopped;               // why the parse was stopped by a guard; empty if it was not
     std::unordered_map<std::string, int> declaredDefaults;  // attribute defaults per element
     std::unique_ptr<NodeContentReader> texts;  // entity expansions of the document read
 };
