@@ -2,7 +2,10 @@
 //
 // Each input becomes <temporary resources>/services/Fuzz/Fuzz.xml, read by the factory's Init
 // and dropped by its Reset. The loader either refuses it or makes one record with a name and
-// an absolute path ending in ".so"; it never throws. Nothing is loaded.
+// an absolute path ending in ".so"; it never throws. Nothing is loaded. Inputs may be gzip or
+// xz (inflated by the loader), UTF-16, EBCDIC or Shift_JIS, and declare entities and other
+// markup. The size limit is 1 MiB here instead of the default, so that an input inflating or
+// expanding beyond it reaches the bound in milliseconds.
 #include <unistd.h>
 
 #include <cstdint>
@@ -56,6 +59,7 @@ Setup* makeSetup() {
     setup->manifest = setup->folder + "/Fuzz.xml";
     std::filesystem::create_directories(setup->folder);
     TovikCoreUtils::FileUtils::setResourcesDirectory(root);
+    UnifiedFactory::setManifestSizeLimit(1 << 20);
     setup->factory = std::make_shared<UnifiedFactory>();
     return setup;
 }
@@ -106,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                   record->path.compare(record->path.size() - 3, 3, ".so") == 0,
               "a record's path is absolute and ends in .so");
         check(record->module == nullptr, "reading a manifest loads nothing");
+        check(record->name.size() <= 1024, "a record's name is within its bound");
         for (const auto& name : record->serviceNames)
             check(startsWith(name, "class "), "service keys carry the class prefix");
         for (const auto& name : record->featureSetNames)

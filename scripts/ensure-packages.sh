@@ -5,7 +5,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="build-essential cmake ninja-build pkg-config scdoc libxml2-dev libssl-dev libspdlog-dev libfmt-dev libsystemd-dev"
+  [build]="build-essential cmake ninja-build pkg-config scdoc libxml2-dev zlib1g-dev liblzma-dev libssl-dev libspdlog-dev libfmt-dev libsystemd-dev"
   [test]="libgtest-dev libgmock-dev zlib1g-dev man-db"
   [bench]="libbenchmark-dev libboost-dev libtbb-dev libconcurrentqueue-dev librttr-dev"
   [shell]="libcli11-dev nlohmann-json3-dev libedit-dev"

@@ -1,7 +1,9 @@
 // Factory benchmarks: LoadManifests over 1 000 manifests, the costliest manifests the loader
 // admits, and service lookups, each beside a plain peer doing the same work without the
 // framework.
+#include <sys/resource.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -219,13 +221,15 @@ void BM_PlainXmlReadMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainXmlReadMemory)->Unit(benchmark::kMillisecond);
 
-// The costliest manifests the loader still admits: 64 KiB (the default size limit) of the
+// The costliest manifests the loader still admits: the default size limit (16 MiB) of the
 // shapes below, each within the limits on depth (32) and attributes per element (64). Each is
-// read by Init as the only manifest, beside plain libxml2 parsing the same bytes.
-enum class Shape { Typical, Services, Attributes, Namespaces };
+// read by Init as the only manifest, beside plain libxml2 parsing the same bytes. Entities: a
+// name whose first child expands one entity to about half the limit (a text the loader reads
+// whole, then does not take for its length). Gzip: the services shape stored compressed.
+enum class Shape { Typical, Services, Attributes, Namespaces, Entities, Gzip };
 
 std::string worstManifest(Shape shape) {
-    constexpr size_t kLimit = 64 * 1024;
+    const size_t kLimit = PlexaUnified::UnifiedFactory::getManifestSizeLimit();
     const std::string head =
         "<?xml version=\"1.0\"?>\n<library><name>Worst</name><path>Worst</path>";
     std::string body;
@@ -260,17 +264,13 @@ std::string worstManifest(Shape shape) {
             });
             break;
         case Shape::Namespaces:
-            // 30 nested elements below the root, each declaring 63 prefixes, then prefixed
-            // attributes on elements at the deepest level: each looks its prefix up through up to
-            // 1 890 declarations in scope (the deepest level is the 32nd).
-            for (int depth = 0; depth < 30; ++depth) {
-                body += "<n";
-                for (int p = 0; p < 63; ++p)
-                    body += " xmlns:p" + std::to_string(depth * 63 + p) + "=\"u" +
-                            std::to_string(depth * 63 + p) + "\"";
-                body += ">";
-                tail = "</n>" + tail;
-            }
+            // One element below the root declaring the 64 prefixes a scope may hold, then
+            // elements of 64 prefixed attributes: each prefix is looked up among the 64.
+            body += "<n";
+            for (int p = 0; p < 64; ++p)
+                body += " xmlns:p" + std::to_string(p) + "=\"u" + std::to_string(p) + "\"";
+            body += ">";
+            tail = "</n>" + tail;
             fill([](int) {
                 std::string element = "<y";
                 for (int a = 0; a < 64; ++a)
@@ -278,8 +278,47 @@ std::string worstManifest(Shape shape) {
                 return element + "/>";
             });
             break;
+        case Shape::Entities: {
+            const std::string value((kLimit - 512) / 2, 'E');
+            return "<?xml version=\"1.0\"?>\n<!DOCTYPE library [<!ENTITY e \"" + value +
+                   "\">]><library><name>Worst</name><name><b>&e;</b></name><name>Worst</name>"
+                   "<path>Worst</path><services><service name=\"S\" id=\"1\"/></services>"
+                   "</library>\n";
+        }
+        case Shape::Gzip:
+            return worstManifest(Shape::Services);
     }
     return head + body + tail;
+}
+
+std::string gzipped(const std::string& text) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// The process's peak and current resident memory, in MiB.
+double peakResidentMiB() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double residentMiB() {
+    long pages = 0;
+    long resident = 0;
+    std::ifstream statm("/proc/self/statm");
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
 }
 
 class WorstResources {
@@ -290,7 +329,8 @@ public:
         root_ = ::mkdtemp(pattern.data());
         std::filesystem::create_directories(root_ + "/services/Worst");
         manifest_ = root_ + "/services/Worst/Worst.xml";
-        std::ofstream(manifest_) << text_;
+        std::ofstream(manifest_, std::ios::binary)
+            << (shape == Shape::Gzip ? gzipped(text_) : text_);
     }
     ~WorstResources() {
         std::error_code ignored;
@@ -319,11 +359,10 @@ void BM_WorstAdmittedManifest(benchmark::State& state) {
     resources.use();
     auto factory = std::make_shared<PlexaUnified::UnifiedFactory>();
     factory->Init();
-    if (factory->getLibraryRecords().size() != 1) {
-        state.SkipWithError("the manifest was not admitted");
-        factory->Reset();
-        return;
-    }
+    // A manifest libxml2 itself refuses (the namespaces shape at 16 MiB: "Huge input lookup")
+    // is still timed: the time is spent before the refusal.
+    if (factory->getLibraryRecords().size() != 1)
+        state.SetLabel("refused");
     factory->Reset();
     for (auto _ : state) {
         factory->Init();
@@ -334,9 +373,67 @@ void BM_WorstAdmittedManifest(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(resources.text().size()));
 }
 BENCHMARK(BM_WorstAdmittedManifest)
-    ->ArgName("shape")  // 0 typical, 1 services, 2 attributes, 3 namespaces
-    ->DenseRange(0, 3)
-    ->Unit(benchmark::kMicrosecond);
+    ->ArgName("shape")  // 0 typical, 1 services, 2 attributes, 3 namespaces, 4 entities, 5 gzip
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMillisecond);
+
+// One scan of a folder of `manifests` copies of the worst services-shape manifest the default
+// admits, each listing its own ids, under the default scan limit (which reads four of them).
+// Counters: the process's peak resident memory (run this benchmark alone, with --benchmark_filter,
+// for the peak to be its own) and the resident memory the records keep after Init.
+void BM_WorstAdmittedScan(benchmark::State& state) {
+    const int manifests = static_cast<int>(state.range(0));
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "plexa-scan-bench-XXXXXX").string();
+    const std::string root = ::mkdtemp(pattern.data());
+    const std::string text = worstManifest(Shape::Services);
+    for (int m = 0; m < manifests; ++m) {
+        const std::string name = "Worst" + std::to_string(m);
+        std::filesystem::create_directories(root + "/services/" + name);
+        // Ids of manifest m start at m * 10^6: the "id=\"" texts get a prefix.
+        std::string own;
+        own.reserve(text.size() + text.size() / 8);
+        const std::string prefix = std::to_string(m + 1);
+        for (size_t at = 0;;) {
+            const size_t id = text.find("id=\"", at);
+            own.append(text, at, id == std::string::npos ? std::string::npos : id + 4 - at);
+            if (id == std::string::npos)
+                break;
+            own += prefix;
+            at = id + 4;
+        }
+        // Keep it within the limit: drop entries from the end if the prefixes made it longer.
+        while (own.size() > PlexaUnified::UnifiedFactory::getManifestSizeLimit()) {
+            const size_t last = own.rfind("<service ");
+            own.erase(last, own.find("/>", last) + 2 - last);
+        }
+        std::ofstream(root + "/services/" + name + "/" + name + ".xml", std::ios::binary) << own;
+    }
+    TovikCoreUtils::FileUtils::setResourcesDirectory(root);
+    const double before = residentMiB();
+    double kept = 0;
+    size_t records = 0;
+    for (auto _ : state) {
+        auto factory = std::make_shared<PlexaUnified::UnifiedFactory>();
+        factory->Init();
+        state.PauseTiming();
+        records = factory->getLibraryRecords().size();
+        kept = residentMiB() - before;
+        factory->Reset();
+        state.ResumeTiming();
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
+    state.counters["kept_MiB"] = kept;
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+BENCHMARK(BM_WorstAdmittedScan)
+    ->ArgName("manifests")
+    ->Arg(1)
+    ->Arg(100)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PlainXmlReadMemoryWorst(benchmark::State& state) {
     const WorstResources& resources = worst(static_cast<Shape>(state.range(0)));
@@ -352,7 +449,7 @@ void BM_PlainXmlReadMemoryWorst(benchmark::State& state) {
 BENCHMARK(BM_PlainXmlReadMemoryWorst)
     ->ArgName("shape")
     ->DenseRange(0, 3)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMillisecond);
 
 class BenchService : public PlexaUnified::UnifiedService {
 public:

@@ -120,20 +120,6 @@ std::string getAttributeValue(const xmlAttr* attribute) {
     return value;
 }
 
-// The content of the element's first child node; empty when the element has no child. An
-// entity reference (a manifest cannot declare entities, so one can only name an undeclared
-// entity) is not expanded and gives the empty text.
-std::string firstChildContent(const xmlNode* element) {
-    if (element->children == nullptr || element->children->type == XML_ENTITY_REF_NODE)
-        return std::string();
-    xmlChar* content = xmlNodeGetContent(element->children);
-    if (content == nullptr)
-        return std::string();
-    std::string text(reinterpret_cast<const char*>(content));
-    xmlFree(content);
-    return text;
-}
-
 // An id as atoi reads it (leading white space, an optional sign, leading decimal digits; 0
 // without digits), but defined for every input: the number is taken modulo 2^32.
 unsigned int parseId(const std::string& text) {
@@ -198,7 +184,7 @@ void forEachItemAttribute(const xmlNode* list, const char* itemName, OnAttribute
 }  // namespace
 
 LibraryLoader::LibraryLoader(std::shared_ptr<UnifiedFactory> factory_)
-    : factory(std::move(factory_)) {
+    : factory(std::move(factory_)), manifestBytesLeft(ManifestReader::scanLimit()) {
     xmlInitParser();
 }
 
@@ -207,6 +193,7 @@ LibraryLoader::~LibraryLoader() = default;
 void LibraryLoader::LoadManifests() {
     static constexpr const char* kFunction = "PlexaUnified::LibraryLoader::LoadManifests";
     PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_INFO, kFunction, "Commencing Zephel Library Loading");
+    manifestBytesLeft = ManifestReader::scanLimit();
     const std::string folder = TovikCoreUtils::FileUtils::getResourcesDirectory() +
                                TovikCoreUtils::FileUtils::FileSeparator() + "services";
     std::vector<std::string> subDirectories;
@@ -253,7 +240,7 @@ void LibraryLoader::LoadLibraryManifest(const std::string& directory) {
     // Opening the manifest answers whether it exists in the common case; only when it cannot
     // be opened is existence asked separately (an unreadable manifest, or one that is no
     // regular file, exists, yet parses as nothing).
-    ManifestReader reader(manifestPath);
+    ManifestReader reader(manifestPath, &manifestBytesLeft);
     const int fd = reader.open();
     if (fd < 0 && !TovikCoreUtils::FileUtils::fileExists(manifestPath)) {
         PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_ERROR, kFunction,
@@ -272,7 +259,7 @@ void LibraryLoader::ProcessLibraryManifest(const std::string& manifestPath) {
             std::string("Error while loading Services Library manifest file ") + manifestPath);
         return;
     }
-    ManifestReader reader(manifestPath);
+    ManifestReader reader(manifestPath, &manifestBytesLeft);
     const int fd = reader.open();
     processManifest(manifestPath, reader, fd);
 }
@@ -328,9 +315,10 @@ void LibraryLoader::readRecord(const std::string& manifestPath, ManifestReader& 
             if (node->type != XML_ELEMENT_NODE)
                 continue;
             if (isElement(node, "name")) {
-                record->name = bounded(firstChildContent(node), kMaxNameLength, "name");
+                record->name = bounded(reader.firstChildContent(node), kMaxNameLength, "name");
             } else if (isElement(node, "path")) {
-                const std::string text = bounded(firstChildContent(node), kMaxPathLength, "path");
+                const std::string text =
+                    bounded(reader.firstChildContent(node), kMaxPathLength, "path");
                 if (text.empty()) {
                     record->path.clear();
                 } else {

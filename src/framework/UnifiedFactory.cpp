@@ -62,6 +62,14 @@ std::chrono::milliseconds UnifiedFactory::getInjectionWaitLimit() {
     return LibraryLoader::injectionWaitLimit();
 }
 
+void UnifiedFactory::setManifestScanLimit(std::size_t bytes) {
+    ManifestReader::setScanLimit(bytes);
+}
+
+std::size_t UnifiedFactory::getManifestScanLimit() {
+    return ManifestReader::scanLimit();
+}
+
 void UnifiedFactory::Init() {
     static constexpr const char* kFunction = "PlexaUnified::UnifiedFactory::Init";
     PLEXA_LOG_INFO(logger, kFile, kFunction, "Initializing");

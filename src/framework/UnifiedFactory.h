@@ -87,14 +87,23 @@ public:
     // resource monitor. Only logs when already initialised.
     virtual void Init();
 
-    // The largest library manifest Init reads, in bytes (64 KiB unless changed): a larger one
-    // is refused with an error entry naming the file and its size. Process-wide; applies to
-    // manifests read afterwards, so a host sets it before the first Init (or before asking the
-    // ServiceFactory for anything). 0 restores the default; values above 16 MiB are taken as
-    // 16 MiB. Thread-safe.
+    // The largest library manifest Init reads, in bytes (16 MiB unless changed), for a
+    // compressed manifest both as stored and inflated: a larger one is refused with an error
+    // entry naming the file and its size. Process-wide; applies to manifests read afterwards,
+    // so a host sets it before the first Init (or before asking the ServiceFactory for
+    // anything). 0 restores the default; values above 256 MiB are taken as 256 MiB.
+    // Thread-safe.
     static void setManifestSizeLimit(std::size_t bytes);
     // The manifest size limit in effect, in bytes.
     static std::size_t getManifestSizeLimit();
+    // The most bytes the manifests of one Init may hold together, inflated (64 MiB unless
+    // changed): once a scan has read that much, a manifest larger than what is left is
+    // refused with an error entry naming it, and the scan goes on with the next. Process-wide;
+    // applies to later Init calls. 0 restores the default; any other value is taken as it is.
+    // Thread-safe.
+    static void setManifestScanLimit(std::size_t bytes);
+    // The scan limit in effect, in bytes.
+    static std::size_t getManifestScanLimit();
     // How long a lookup on one thread waits while another thread loads or injects the library
     // it needs (10 s unless changed; far above any sound injection). Past it the lookup logs a
     // warning naming the library, the waiting thread and the time waited, and answers from the

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "FactoryTestSupport.h"
 #include "HangGuard.h"
 #include "LoaderFixture.h"
+#include "ManifestEncodings.h"
 #include "framework/LibraryRecord.h"
 #include "framework/UnifiedFactory.h"
 
@@ -33,46 +33,12 @@ std::string repeat(const std::string& text, size_t count) {
     return out;
 }
 
-std::string gzip(const std::string& text) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 class HostileManifestTest : public factorytest::LoaderFixture {
 protected:
     void TearDown() override {
         LoaderFixture::TearDown();
         UnifiedFactory::setManifestSizeLimit(0);
-    }
-    // The loader's entries for one manifest, between "Processing file" and "Completed".
-    std::vector<std::string> entriesOf(const std::string& sub) {
-        std::vector<std::string> out;
-        bool inside = false;
-        for (const auto& message : log.messages("library-loader")) {
-            if (message == "Processing file: " + resources.manifestPath(sub)) {
-                inside = true;
-            } else if (inside && message == "Completed Processing") {
-                break;
-            } else if (inside) {
-                out.push_back(message);
-            }
-        }
-        return out;
-    }
-    std::string refusal(const std::string& sub, const std::string& reason) {
-        return "Services Library manifest file " + resources.manifestPath(sub) + " " + reason;
-    }
-    std::string noLibrary(const std::string& sub) {
-        return "No library specified in Services Library Manifest " + resources.manifestPath(sub);
+        UnifiedFactory::setManifestScanLimit(0);
     }
 };
 
@@ -82,27 +48,6 @@ TEST_F(HostileManifestTest, EachHostileManifestIsRefusedWithItsReasonAndTheScanG
         std::string reason;  // the refusal after "Services Library manifest file <path> "
     };
     const std::string body = "<name>N</name><path>P</path>" + service(1);
-    // Entity expansion: 20 references to a 3 000-character entity, 20 of those and so on,
-    // referenced from the name (a billion characters if it were expanded).
-    std::string laughs =
-        "<?xml version=\"1.0\"?>\n<!DOCTYPE l [\n<!ENTITY e0 \"" + std::string(3000, 'A') + "\">\n";
-    for (int level = 1; level <= 4; ++level) {
-        laughs += "<!ENTITY e" + std::to_string(level) + " \"" +
-                  repeat("&e" + std::to_string(level - 1) + ";", 20) + "\">\n";
-    }
-    laughs += "]>\n<l><name>&e4;</name><path>P</path>" + service(1) + "</l>\n";
-    resources.writeManifest("A_Entities", laughs);
-    resources.writeManifest(
-        "B_ExternalEntity",
-        "<!DOCTYPE l [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><l><name>&x;</name>"
-        "<path>P</path></l>");
-    resources.writeManifest(
-        "C_ParameterEntity",
-        "<!DOCTYPE l [<!ENTITY % p \"<!ENTITY q 'x'>\"> %p;]><l>" + body + "</l>");
-    // Attribute defaults would add attributes to every element of that name.
-    resources.writeManifest(
-        "C_AttributeDefaults",
-        "<!DOCTYPE l [<!ATTLIST l a0 CDATA \"x\" a1 CDATA \"y\">]><l>" + body + "</l>");
     // One element with 200 attributes; elements nested 40 deep.
     std::string attributes;
     for (int i = 0; i < 200; ++i)
@@ -117,16 +62,35 @@ TEST_F(HostileManifestTest, EachHostileManifestIsRefusedWithItsReasonAndTheScanG
     std::filesystem::create_symlink("/dev/zero", resources.manifestPath("G_DevZero"));
     const std::string sparse = resources.writeFile("H_Sparse", "H_Sparse.xml", "");
     std::filesystem::resize_file(sparse, 10ull << 30);  // 10 GiB, no blocks written
-    resources.writeManifest("I_Compressed", gzip("<l>" + body + repeat("<x/>", 10000) + "</l>"));
-    // Not an ASCII-compatible encoding, seen from the bytes or declared.
-    std::string utf16 = "\xff\xfe";
-    for (char c : std::string("<l>" + body + "</l>")) {
-        utf16 += c;
-        utf16 += '\0';
-    }
-    resources.writeManifest("J_Utf16", utf16);
-    resources.writeManifest("K_Ebcdic",
-                            "<?xml version=\"1.0\" encoding=\"IBM037\"?><l>" + body + "</l>");
+    // The attribute and declaration bounds hold where the bytes alone do not show them: in an
+    // entity's replacement text (its markup written as character references), in a UTF-16
+    // document, and for attribute defaults (libxml2 compares each with each given attribute).
+    std::string hidden;
+    for (int i = 0; i < 200; ++i)
+        hidden += " a" + std::to_string(i) + "&#61;''";
+    resources.writeManifest("I_EntityAttributes", "<!DOCTYPE l [<!ENTITY e \"&#60;x" + hidden +
+                                                      "/>\">]><l>" + body + "<n>&e;</n></l>");
+    resources.writeManifest(
+        "J_Utf16Attributes",
+        "\xff\xfe" + plexatest::encode("<l" + attributes + ">" + body + "</l>", "UTF-16LE"));
+    std::string defaults;
+    for (int i = 0; i < 65; ++i)
+        defaults += " d" + std::to_string(i) + " CDATA 'x'";
+    // 65 namespace declarations in scope: in the bytes, and arriving through an entity (seen
+    // only while parsing).
+    auto prefixes = [](int from, int to) {
+        std::string text;
+        for (int i = from; i < to; ++i)
+            text += " xmlns:p" + std::to_string(i) + "='u'";
+        return text;
+    };
+    resources.writeManifest(
+        "L_Namespaces", "<l" + prefixes(0, 33) + "><m" + prefixes(33, 65) + "/>" + body + "</l>");
+    resources.writeManifest("M_EntityNamespaces",
+                            "<!DOCTYPE l [<!ENTITY e \"<m" + prefixes(33, 65) + "/>\">]><l" +
+                                prefixes(0, 33) + ">" + body + "<n>&e;</n></l>");
+    resources.writeManifest("K_Defaults",
+                            "<!DOCTYPE l [<!ATTLIST l" + defaults + ">]><l>" + body + "</l>");
     resources.writeManifest("Z_Good", manifest("Z", "Z", service(99)));
 
     // The FIFO would hold a blocking open for ever: a watchdog releases it by opening the
@@ -141,21 +105,16 @@ TEST_F(HostileManifestTest, EachHostileManifestIsRefusedWithItsReasonAndTheScanG
     done.get();
 
     const std::vector<Case> cases = {
-        {"A_Entities", "declares entities; manifests may not declare entities"},
-        {"B_ExternalEntity", "declares entities; manifests may not declare entities"},
-        {"C_ParameterEntity", "declares entities; manifests may not declare entities"},
-        {"C_AttributeDefaults",
-         "declares markup in its document type; manifests may not declare markup"},
         {"D_Attributes", "has an element with more than 64 attributes"},
         {"E_Deep", "nests elements deeper than 32 levels"},
         {"F_Fifo", "is not a regular file"},
         {"G_DevZero", "is not a regular file"},
-        {"H_Sparse", "has 10737418240 bytes, more than the limit of 65536 bytes"},
-        {"I_Compressed", "is compressed; compressed manifests are not read"},
-        {"J_Utf16", "is not in an ASCII-compatible encoding"},
-        {"K_Ebcdic",
-         "declares the encoding IBM037; manifests are UTF-8, US-ASCII, ISO-8859-n or "
-         "windows-125n"},
+        {"H_Sparse", "has 10737418240 bytes, more than the limit of 16777216 bytes"},
+        {"I_EntityAttributes", "has an element with more than 64 attributes"},
+        {"J_Utf16Attributes", "has an element with more than 64 attributes"},
+        {"K_Defaults", "declares more than 64 attribute defaults for one element"},
+        {"L_Namespaces", "has more than 64 namespace declarations in scope"},
+        {"M_EntityNamespaces", "has more than 64 namespace declarations in scope"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sub);
@@ -193,7 +152,7 @@ TEST_F(HostileManifestTest, TextsBeyondTheirBoundAreNotTaken) {
 }
 
 TEST_F(HostileManifestTest, TheSizeLimitIsAHostSetting) {
-    // About 80 KiB of sound entries: above the default limit.
+    // About 80 KiB of sound entries: above a limit of 64 KiB, below the default.
     std::string many = "<services>";
     for (int i = 0; i < 2500; ++i)
         many += "<service name=\"S" + std::to_string(i) + "\" id=\"" + std::to_string(1000 + i) +
@@ -202,6 +161,8 @@ TEST_F(HostileManifestTest, TheSizeLimitIsAHostSetting) {
     const std::string text = manifest("Many", "Many", many);
     ASSERT_GT(text.size(), 64u * 1024u);
     resources.writeManifest("Many", text);
+    EXPECT_EQ(UnifiedFactory::getManifestSizeLimit(), 16u * 1024u * 1024u);
+    UnifiedFactory::setManifestSizeLimit(64 * 1024);
     EXPECT_EQ(UnifiedFactory::getManifestSizeLimit(), 64u * 1024u);
     init();
     EXPECT_EQ(entriesOf("Many"),
@@ -220,9 +181,54 @@ TEST_F(HostileManifestTest, TheSizeLimitIsAHostSetting) {
     EXPECT_EQ(factory->getLibraryRecord(3499)->serviceIds.size(), 2500u);
     // Beyond the largest setting, the largest applies; 0 restores the default.
     UnifiedFactory::setManifestSizeLimit(1ull << 40);
-    EXPECT_EQ(UnifiedFactory::getManifestSizeLimit(), 16u * 1024u * 1024u);
+    EXPECT_EQ(UnifiedFactory::getManifestSizeLimit(), 256u * 1024u * 1024u);
     UnifiedFactory::setManifestSizeLimit(0);
-    EXPECT_EQ(UnifiedFactory::getManifestSizeLimit(), 64u * 1024u);
+    EXPECT_EQ(UnifiedFactory::getManifestSizeLimit(), 16u * 1024u * 1024u);
+}
+
+// The manifests of one scan share a total: one that does not fit what is left is refused and
+// the scan goes on; the next scan starts afresh.
+TEST_F(HostileManifestTest, TheScanLimitIsAHostSetting) {
+    // A manifest of exactly `size` bytes listing service `id`.
+    auto sized = [&](const std::string& name, unsigned int id, size_t size) {
+        std::string text = manifest(name, name, service(id));
+        text += "<!--" + std::string(size - text.size() - 7, 'x') + "-->";
+        return text;
+    };
+    resources.writeManifest("A", sized("A", 1, 600));
+    resources.writeManifest("B", sized("B", 2, 600));
+    resources.writeManifest("C", sized("C", 3, 250));
+    resources.writeManifest("D", plexatest::gzip(sized("D", 4, 300)));
+    EXPECT_EQ(UnifiedFactory::getManifestScanLimit(), 64u * 1024u * 1024u);
+    UnifiedFactory::setManifestScanLimit(1000);
+    EXPECT_EQ(UnifiedFactory::getManifestScanLimit(), 1000u);
+    init();
+    EXPECT_EQ(entriesOf("A"), std::vector<std::string>{});
+    EXPECT_EQ(entriesOf("B"),
+              (std::vector<std::string>{
+                  refusal("B",
+                          "has 600 bytes, more than the 400 bytes left of the scan's limit of "
+                          "1000 bytes"),
+                  " ", noLibrary("B")}));
+    EXPECT_EQ(entriesOf("C"), std::vector<std::string>{});
+    EXPECT_EQ(entriesOf("D"),
+              (std::vector<std::string>{
+                  refusal("D",
+                          "is compressed and inflates to more than the 150 bytes left of the "
+                          "scan's limit of 1000 bytes"),
+                  " ", noLibrary("D")}));
+    EXPECT_NE(factory->getLibraryRecord(3), nullptr);
+    // Each Init is a scan of its own.
+    factory->Reset();
+    factory->Init();
+    EXPECT_NE(factory->getLibraryRecord(1), nullptr);
+    EXPECT_EQ(factory->getLibraryRecord(2), nullptr);
+    UnifiedFactory::setManifestScanLimit(0);
+    EXPECT_EQ(UnifiedFactory::getManifestScanLimit(), 64u * 1024u * 1024u);
+    factory->Reset();
+    factory->Init();
+    for (unsigned int id = 1; id <= 4; ++id)
+        EXPECT_NE(factory->getLibraryRecord(id), nullptr) << id;
 }
 
 // Records whatever libxml2 hands to the handlers a host installed on its thread.

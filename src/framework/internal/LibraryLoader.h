@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,7 @@ private:
     std::shared_ptr<UnifiedFactory> factory;
     std::vector<std::shared_ptr<LibraryRecord>> records;
     std::unique_ptr<ListedKeys> listed;  // which manifest listed each key first
+    std::size_t manifestBytesLeft;       // of the scan's total (ManifestReader::scanLimit)
 };
 
 }  // namespace PlexaUnified
