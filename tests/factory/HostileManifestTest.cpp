@@ -76,19 +76,6 @@ TEST_F(HostileManifestTest, EachHostileManifestIsRefusedWithItsReasonAndTheScanG
     std::string defaults;
     for (int i = 0; i < 65; ++i)
         defaults += " d" + std::to_string(i) + " CDATA 'x'";
-    // 65 namespace declarations in scope: in the bytes, and arriving through an entity (seen
-    // only while parsing).
-    auto prefixes = [](int from, int to) {
-        std::string text;
-        for (int i = from; i < to; ++i)
-            text += " xmlns:p" + std::to_string(i) + "='u'";
-        return text;
-    };
-    resources.writeManifest(
-        "L_Namespaces", "<l" + prefixes(0, 33) + "><m" + prefixes(33, 65) + "/>" + body + "</l>");
-    resources.writeManifest("M_EntityNamespaces",
-                            "<!DOCTYPE l [<!ENTITY e \"<m" + prefixes(33, 65) + "/>\">]><l" +
-                                prefixes(0, 33) + ">" + body + "<n>&e;</n></l>");
     resources.writeManifest("K_Defaults",
                             "<!DOCTYPE l [<!ATTLIST l" + defaults + ">]><l>" + body + "</l>");
     resources.writeManifest("Z_Good", manifest("Z", "Z", service(99)));
@@ -113,8 +100,6 @@ TEST_F(HostileManifestTest, EachHostileManifestIsRefusedWithItsReasonAndTheScanG
         {"I_EntityAttributes", "has an element with more than 64 attributes"},
         {"J_Utf16Attributes", "has an element with more than 64 attributes"},
         {"K_Defaults", "declares more than 64 attribute defaults for one element"},
-        {"L_Namespaces", "has more than 64 namespace declarations in scope"},
-        {"M_EntityNamespaces", "has more than 64 namespace declarations in scope"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sub);
@@ -124,6 +109,27 @@ TEST_F(HostileManifestTest, EachHostileManifestIsRefusedWithItsReasonAndTheScanG
     EXPECT_EQ(factory->getLibraryRecord(1), nullptr);
     ASSERT_NE(factory->getLibraryRecord(99), nullptr);
     EXPECT_EQ(factory->getLibraryRecords().size(), 1u);
+}
+
+TEST_F(HostileManifestTest, NamespaceDeclarationsInScopeAreBoundedOnlyByDepthAndAttributes) {
+    // 65 namespace declarations in scope, in the bytes and arriving through an entity (seen
+    // only while parsing): documents the depth and attribute bounds admit are read.
+    auto prefixes = [](int from, int to) {
+        std::string text;
+        for (int i = from; i < to; ++i)
+            text += " xmlns:p" + std::to_string(i) + "='u'";
+        return text;
+    };
+    const std::string body = "<path>P</path>";
+    resources.writeManifest("L_Namespaces", "<l" + prefixes(0, 33) + "><m" + prefixes(33, 65) +
+                                                "/><name>L</name>" + body + service(61) + "</l>");
+    resources.writeManifest("M_EntityNamespaces",
+                            "<!DOCTYPE l [<!ENTITY e \"<m" + prefixes(33, 65) + "/>\">]><l" +
+                                prefixes(0, 33) + "><n>&e;</n><name>M</name>" + body + service(62) +
+                                "</l>");
+    init();
+    EXPECT_NE(factory->getLibraryRecord(61), nullptr);
+    EXPECT_NE(factory->getLibraryRecord(62), nullptr);
 }
 
 TEST_F(HostileManifestTest, TextsBeyondTheirBoundAreNotTaken) {

@@ -52,7 +52,9 @@ public:
     static constexpr std::size_t kDefaultScanLimit = 64 * 1024 * 1024;
     static constexpr int kMaxDepth = 32;
     static constexpr int kMaxAttributes = 64;
-    static constexpr int kMaxNamespaces = 64;
+    // Every document the depth and attribute bounds admit stays admitted (manifests that were
+    // read before are read again); the running count guards what entities add while parsing.
+    static constexpr int kMaxNamespaces = kMaxDepth * kMaxAttributes;
     static constexpr int kMaxParserMessages = 20;
 
     // The largest manifest read, in bytes, compressed and inflated. 0 restores the default;
