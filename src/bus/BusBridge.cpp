@@ -148,13 +148,15 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core>, BusOutbo
         if (stopped.load()) {
             return;  // the connection answers what is left
         }
+        connection->setRunning(call.id);
         if (stopping.load()) {
             post(Outgoing::error(call.id, BusErrors::kStopping, "The bridge is stopping"));
-            return;
+        } else {
+            post(router.route(call));
+            objects.endAnswer();
+            objects.sweep();
         }
-        post(router.route(call));
-        objects.endAnswer();
-        objects.sweep();
+        connection->setRunning(0);
     }
 
     void shutdown() {

@@ -323,6 +323,20 @@ void BusConnection::failPending() {
     sd_bus_flush(bus_.get());
 }
 
+void BusConnection::failQueued() {
+    const std::uint64_t running = running_.load();
+    for (auto it = calls_.begin(); it != calls_.end();) {
+        if (it->first == running) {
+            ++it;
+            continue;
+        }
+        refuse(it->second.message.get(), BusErrors::kStopping, kStoppingText);
+        pendingBytes_ -= it->second.bytes;
+        it = calls_.erase(it);
+    }
+    pending_.store(calls_.size(), std::memory_order_relaxed);
+}
+
 void BusConnection::drainOutbox() {
     std::vector<Outgoing> batch;
     {
@@ -372,6 +386,10 @@ void BusConnection::run() {
     std::string reason;
     while (!stopping_.load()) {
         drainOutbox();
+        if (refusing_.load() && !queuedFailed_) {
+            queuedFailed_ = true;
+            failQueued();
+        }
         const int r = sd_bus_process(bus_.get(), nullptr);
         if (r < 0) {
             reason = "the bus connection failed: " + errnoText(r);

@@ -33,8 +33,8 @@ namespace PlexaUnified::Bus {
 // replaced by an error with a fixed text. A call whose caller has gone away is still answered
 // (the bus drops the answer).
 //
-// Thread-safety: `post`, `pendingCalls`, `requestStop` and `stop` are thread-safe; construction
-// and `start` on one thread before sharing.
+// Thread-safety: `post`, `pendingCalls`, `requestStop`, `setRunning` and `stop` are thread-safe;
+// construction and `start` on one thread before sharing.
 class BusConnection : public BusOutbox {
 public:
     struct Options {
@@ -55,8 +55,11 @@ public:
 
     // Starts the bus thread.
     void start();
-    // From now on new calls are refused with the Stopping error; answers still go out.
+    // From now on new calls are refused with the Stopping error, and every call received and
+    // not answered yet gets it too, but the one marked running; answers still go out.
     void requestStop();
+    // Marks the call the dispatcher thread runs now (0: none); the one a stop request spares.
+    void setRunning(std::uint64_t id) { running_.store(id); }
     // Stops and joins the bus thread, sending what was posted before; every call not answered
     // by then gets the Stopping error. Idempotent; not from the bus thread.
     void stop();
@@ -86,6 +89,7 @@ private:
     void answer(sd_bus_message* call, const Outgoing& message);
     void refuse(sd_bus_message* call, const char* name, const std::string& text);
     void failPending();
+    void failQueued();
     std::optional<uid_t> callerUid(const char* sender);
     void wake();
 
@@ -101,6 +105,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<bool> refusing_{false};
     std::atomic<std::size_t> pending_{0};
+    std::atomic<std::uint64_t> running_{0};
 
     std::mutex outboxLock_;
     std::vector<Outgoing> outbox_;
@@ -108,6 +113,7 @@ private:
     // Bus thread only.
     std::uint64_t nextCallId_ = 1;
     std::size_t pendingBytes_ = 0;
+    bool queuedFailed_ = false;
     std::unordered_map<std::uint64_t, Pending> calls_;
     std::unordered_map<std::string, std::optional<uid_t>> senderUids_;
 };
