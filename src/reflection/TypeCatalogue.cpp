@@ -7,6 +7,7 @@
 #include "foundation/SecureString.h"
 #include "reflection/ActualParameter.h"
 #include "reflection/ActualParameterFactory.h"
+#include "reflection/BuiltinValueType.h"
 #include "reflection/FromStringConversions.h"
 #include "reflection/ReflectorFactory.h"
 #include "reflection/ReturnTypeToStringConversions.h"
@@ -20,37 +21,29 @@ namespace from = ReflectionTypeConversion::FromStringConversions;
 
 constexpr std::string_view kListPrefix = "list(";
 
-template <auto Convert>
-std::shared_ptr<FormalParameter> makeWith(const std::string& type, const std::string& name,
-                                          const std::string& value) {
-    auto converted = Convert(value);
-    return std::make_shared<ActualParameter<decltype(converted)>>(type, name, std::move(converted));
+template <class T>
+std::shared_ptr<FormalParameter> makeValueOf(const std::string& type, const std::string& name,
+                                             const std::string& value) {
+    return std::make_shared<ActualParameter<T>>(type, name, BuiltinValueType<T>::fromText(value));
+}
+
+template <class T>
+std::shared_ptr<FormalParameter> makeListOf(const std::string& type, const std::string& name,
+                                            const std::string& value) {
+    auto list = from::parameterTypeStringAsList<T>(
+        value, std::string(1, BuiltinValueType<T>::separator), &BuiltinValueType<T>::fromText);
+    return std::make_shared<ActualParameter<std::shared_ptr<std::vector<T>>>>(type, name,
+                                                                              std::move(list));
+}
+
+template <class... T>
+constexpr std::array<BuiltinType, sizeof...(T)> tableOf(BuiltinTypeList<T...>) {
+    return {{BuiltinType{BuiltinValueType<T>::name, BuiltinValueType<T>::alias,
+                         BuiltinValueType<T>::separator, &makeValueOf<T>, &makeListOf<T>}...}};
 }
 
 // The built-in value types, in the order parameter parsing tests them.
-const std::array<BuiltinType, 10> kBuiltins{{
-    {"int", "", ';', &makeWith<&from::parameterTypeStringAsPrimitiveTypeInt>,
-     &makeWith<&from::parameterTypeStringAsListOfPrimitiveTypeInt>},
-    {"unsigned int", "", ';', &makeWith<&from::parameterTypeStringAsPrimitiveTypeUnsignedInt>,
-     &makeWith<&from::parameterTypeStringAsListOfPrimitiveTypeUnsignedInt>},
-    {"float", "", ';', &makeWith<&from::parameterTypeStringAsPrimitiveTypeFloat>,
-     &makeWith<&from::parameterTypeStringAsListOfPrimitiveTypeFloat>},
-    {"bool", "", ';', &makeWith<&from::parameterTypeStringAsPrimitiveTypeBool>,
-     &makeWith<&from::parameterTypeStringAsListOfPrimitiveTypeBool>},
-    {"long", "", ';', &makeWith<&from::parameterTypeStringAsPrimitiveTypeLong>,
-     &makeWith<&from::parameterTypeStringAsListOfPrimitiveTypeLong>},
-    {"char", "", ';', &makeWith<&from::parameterTypeStringAsPrimitiveTypeChar>,
-     &makeWith<&from::parameterTypeStringAsListOfPrimitiveTypeChar>},
-    {"string", "std::string", '|', &makeWith<&from::parameterTypeStringAsPrimitiveTypeString>,
-     &makeWith<&from::parameterTypeStringAsListOfPrimitiveTypeString>},
-    {"wstring", "std::wstring", '|', &makeWith<&from::parameterTypeStringAsPrimitiveTypeWString>,
-     &makeWith<&from::parameterTypeStringAsListOfPrimitiveTypeWString>},
-    {"plexa::SecureString", "securestring", '|',
-     &makeWith<&from::parameterTypeStringAsPrimitiveTypeSecureString>,
-     &makeWith<&from::parameterTypeStringAsListOfPrimitiveTypeSecureString>},
-    {"long long", "", ';', &makeWith<&from::parameterTypeStringAsPrimitiveTypeLongLong>,
-     &makeWith<&from::parameterTypeStringAsListOfPrimitiveTypeLongLong>},
-}};
+constexpr auto kBuiltins = tableOf(BuiltinValueTypes{});
 
 std::map<std::string, std::shared_ptr<const StructureLayout>, std::less<>>& layouts() {
     static std::map<std::string, std::shared_ptr<const StructureLayout>, std::less<>> map;
