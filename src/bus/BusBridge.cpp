@@ -10,18 +10,16 @@
 #include "bus/internal/BusConnection.h"
 #include "bus/internal/BusPaths.h"
 #include "bus/internal/CallRouter.h"
-#include "bus/internal/InterpreterStepRunner.h"
 #include "bus/internal/ObjectTable.h"
 #include "bus/internal/PropertySignals.h"
+#include "bus/internal/SessionStepRunner.h"
 #include "bus/internal/ValueCodec.h"
 #include "foundation/Logging.h"
-#include "framework/LibraryRecord.h"
-#include "framework/RegistryKey.h"
 #include "framework/ServiceFactory.h"
-#include "framework/ServiceFactoryImpl.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedFactory.h"
-#include "framework/UnifiedService.h"
+#include "host/HostSession.h"
+#include "host/UnifiedFactoryAccess.h"
 
 namespace PlexaUnified::Bus {
 
@@ -34,15 +32,6 @@ PlexaLogger* logger() {
 
 constexpr const char* kFile = "src/bus/BusBridge";
 
-std::shared_ptr<UnifiedFactory> unifiedOf(const std::shared_ptr<ServiceFactory>& factory) {
-    auto* impl = dynamic_cast<ServiceFactoryImpl*>(factory.get());
-    auto unified = impl ? impl->getUnifiedFactory() : nullptr;
-    if (!unified) {
-        throw std::runtime_error("the service factory gives no unified factory");
-    }
-    return unified;
-}
-
 }  // namespace
 
 // The parts, wired: the connection reads calls and hands them here; the router answers them on
@@ -51,14 +40,14 @@ std::shared_ptr<UnifiedFactory> unifiedOf(const std::shared_ptr<ServiceFactory>&
 struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core>, BusOutbox {
     Core(std::shared_ptr<ServiceFactory> serviceFactory, BusBridgeOptions bridgeOptions)
         : factory(std::move(serviceFactory)),
-          unified(unifiedOf(factory)),
-          dispatcher(unified->getServicesDispatcher()),
+          dispatcher(UnifiedFactoryAccess::unifiedFactory()->getServicesDispatcher()),
           options(std::move(bridgeOptions)),
-          objects([this](const std::string& name) { return factory->getService(name); },
+          objects([this](const std::string& name) { return session.lookUpService(name); },
                   options.maxObjects, options.recentObjects),
+          runner(session),
           codec(objects, options.revealSecrets),
           signals(std::make_shared<PropertySignals>(
-              dispatcher, *this,
+              session, dispatcher, *this,
               [this](const BusType& type,
                      const std::function<std::shared_ptr<ReturnValue>()>& getter) {
                   return readChanged(type, getter);
@@ -81,20 +70,14 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core>, BusOutbo
     }
 
     void readManifests() {
-        for (const auto& record : unified->getLibraryRecords()) {
-            if (!record) {
+        for (const std::string& name : session.listedServiceNames()) {
+            if (name == "objects") {
+                PLEXA_LOG_WARNING(logger(), kFile, "PlexaUnified::Bus::BusBridge::BusBridge",
+                                  "service \"objects\" is not exported: the path element is the "
+                                  "bridge's own");
                 continue;
             }
-            for (const std::string& key : record->serviceNames) {
-                const std::string name(nameOfRegistryKey(key));
-                if (name == "objects") {
-                    PLEXA_LOG_WARNING(logger(), kFile, "PlexaUnified::Bus::BusBridge::BusBridge",
-                                      "service \"objects\" is not exported: the path element is "
-                                      "the bridge's own");
-                    continue;
-                }
-                objects.addService(name);  // the manifest read first wins, as in the loader
-            }
+            objects.addService(name);  // the manifest read first wins, as in the loader
         }
     }
 
@@ -171,11 +154,9 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core>, BusOutbo
         objects.forEachSubscriptions(
             [this](PropertySubscriptions& subscriptions) { signals->disconnect(subscriptions); });
         objects.clear();
-        runner.clear();
     }
 
     std::shared_ptr<ServiceFactory> factory;
-    std::shared_ptr<UnifiedFactory> unified;
     std::shared_ptr<ServicesDispatcher> dispatcher;
     BusBridgeOptions options;
     std::unique_ptr<BusConnection> connection;
@@ -183,8 +164,9 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core>, BusOutbo
     std::atomic<bool> stopped{false};
 
     // Dispatcher thread only.
+    HostSession session;
     ObjectTable objects;
-    InterpreterStepRunner runner;
+    SessionStepRunner runner;
     ValueCodec codec;
     std::shared_ptr<PropertySignals> signals;
     CallRouter router;

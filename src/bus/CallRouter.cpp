@@ -44,22 +44,24 @@ CallRouter::CallRouter(ObjectTable& objects, StepRunner& runner, ValueCodec& cod
       codec_(codec),
       properties_(objects, runner, codec, std::move(status)) {}
 
-const char* CallRouter::errorNameOf(StepOutcome::Kind kind) {
+const char* CallRouter::errorNameOf(HostOutcomeKind kind) {
     switch (kind) {
-        case StepOutcome::Kind::ServiceNotFound:
+        case HostOutcomeKind::ServiceNotFound:
+        case HostOutcomeKind::ServiceNotLoaded:
             return BusErrors::kServiceUnavailable;
-        case StepOutcome::Kind::MemberNotFound:
+        case HostOutcomeKind::MemberNotFound:
             return BusErrors::kUnknownMethod;
-        case StepOutcome::Kind::ParametersRejected:
+        case HostOutcomeKind::ParametersRejected:
             return BusErrors::kInvalidArgs;
-        case StepOutcome::Kind::PluginThrew:
+        case HostOutcomeKind::PluginThrew:
             return BusErrors::kPluginException;
-        case StepOutcome::Kind::Done:
-        case StepOutcome::Kind::NoReflector:
-        case StepOutcome::Kind::Failed:
-            break;
+        case HostOutcomeKind::ValueNotRepresentable:
+            return BusErrors::kUnrepresentable;
+        case HostOutcomeKind::CapacityExceeded:
+            return BusErrors::kLimitsExceeded;
+        default:
+            return BusErrors::kFailed;
     }
-    return BusErrors::kFailed;
 }
 
 Outgoing CallRouter::route(const IncomingCall& call) {
@@ -180,7 +182,7 @@ Outgoing CallRouter::run(const IncomingCall& call, const BusTarget& target,
         parameters.push_back(std::move(parameter));
     }
     StepOutcome outcome = runner_.run(target, method.reflectedName, parameters);
-    if (!outcome.done()) {
+    if (!outcome.ok()) {
         return Outgoing::error(call.id, errorNameOf(outcome.kind), outcome.message);
     }
     if (method.result.isVoid()) {

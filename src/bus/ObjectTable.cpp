@@ -24,7 +24,7 @@ constexpr const char* kFile = "src/bus/ObjectTable";
 
 }  // namespace
 
-ObjectTable::ObjectTable(ServiceLookup lookup, std::size_t maxObjects, std::size_t recentObjects)
+ObjectTable::ObjectTable(Lookup lookup, std::size_t maxObjects, std::size_t recentObjects)
     : lookup_(std::move(lookup)), maxObjects_(maxObjects), recentObjects_(recentObjects) {}
 
 bool ObjectTable::addService(const std::string& name) {
@@ -73,13 +73,14 @@ std::optional<BusFailure> ObjectTable::load(ServiceEntry& entry) {
     if (entry.loaded) {
         return std::nullopt;
     }
-    std::shared_ptr<UnifiedService> service = lookup_(entry.name);
-    std::shared_ptr<Reflector> reflector =
-        service ? ReflectorFactory::GetReflector(service) : nullptr;
-    if (!reflector) {
+    ServiceLookup found = lookup_(entry.name);
+    if (!found.ok()) {
+        // The interpreter's words for a service it cannot reach.
         return BusFailure{BusErrors::kServiceUnavailable,
                           "No Service called \"" + entry.name + "\" was found."};
     }
+    std::shared_ptr<UnifiedService> service = found.service;
+    std::shared_ptr<Reflector> reflector = found.reflector;
     entry.service = service;
     entry.reflector = reflector;
     entry.interface = std::make_shared<const BusInterface>(

@@ -133,7 +133,7 @@ Outgoing PropertyAccess::set(const IncomingCall& call, const BusTarget& target,
                                "Property \"" + name + "\": " + problem);
     }
     StepOutcome outcome = runner_.run(target, "set" + name, {parameter});
-    if (!outcome.done()) {
+    if (!outcome.ok()) {
         return Outgoing::error(call.id, CallRouter::errorNameOf(outcome.kind), outcome.message);
     }
     return Outgoing::reply(call.id, {});
@@ -142,7 +142,7 @@ Outgoing PropertyAccess::set(const IncomingCall& call, const BusTarget& target,
 std::optional<BusValue> PropertyAccess::read(const BusTarget& target, const BusProperty& property,
                                              BusFailure& failure) {
     StepOutcome outcome = runner_.run(target, "get" + property.name, {});
-    if (!outcome.done()) {
+    if (!outcome.ok()) {
         failure = {CallRouter::errorNameOf(outcome.kind), outcome.message};
         return std::nullopt;
     }

@@ -3,10 +3,9 @@
 
 #include "bus/internal/BusPaths.h"
 #include "foundation/Logging.h"
-#include "framework/ExceptionDescriber.h"
 #include "framework/PropertyNotifierConnection.h"
 #include "framework/ServicesDispatcher.h"
-#include "interpreter/Interpreter.h"
+#include "host/HostSession.h"
 #include "interpreter/Subscription.h"
 
 namespace PlexaUnified::Bus {
@@ -22,9 +21,13 @@ constexpr const char* kFile = "src/bus/PropertySignals";
 
 }  // namespace
 
-PropertySignals::PropertySignals(std::shared_ptr<ServicesDispatcher> dispatcher, BusOutbox& outbox,
+PropertySignals::PropertySignals(HostSession& session,
+                                 std::shared_ptr<ServicesDispatcher> dispatcher, BusOutbox& outbox,
                                  ValueReader reader)
-    : dispatcher_(std::move(dispatcher)), outbox_(outbox), reader_(std::move(reader)) {}
+    : session_(session),
+      dispatcher_(std::move(dispatcher)),
+      outbox_(outbox),
+      reader_(std::move(reader)) {}
 
 void PropertySignals::subscribe(const BusTarget& target) {
     if (!target.interface || !target.subscriptions) {
@@ -59,12 +62,7 @@ void PropertySignals::subscribeOne(const BusTarget& target, const BusProperty& p
             },
             "BusBridge::propertyChanged", false);
     };
-    // A subscription starts at a service name: the target's reflector stands in for one, in an
-    // interpreter that lives only while subscribing.
-    auto reflectors = std::make_shared<Interpreter::ReflectorMap>();
-    (*reflectors)[target.start] = target.reflector;
-    Interpreter through(reflectors);
-    auto subscription = std::make_shared<Subscription>(target.start + "/get" + name, path);
+    auto subscription = std::make_shared<Subscription>("get" + name, path);
     subscription->setNonListPropertyCallback(
         [notify](std::string, Subscription::ValueGetter getter) { notify(getter); });
     subscription->setBasicListPropertyCallback([notify](std::string,
@@ -74,19 +72,19 @@ void PropertySignals::subscribeOne(const BusTarget& target, const BusProperty& p
         [notify](std::string, Subscription::ValueGetter getter, bool, int, int, int) {
             notify(getter);
         });
-    std::shared_ptr<Interpreter::SubscriptionResult> result;
-    try {
-        result = through.subscribe(subscription);
-    } catch (...) {
+    const HostSession::SubscriptionOutcome outcome =
+        target.isObject() ? session_.subscribe(target.object, subscription)
+                          : session_.subscribe(target.reflector, subscription);
+    if (outcome.kind == HostOutcomeKind::PluginThrew) {
         PLEXA_LOG_WARNING(logger(), kFile, "PlexaUnified::Bus::PropertySignals::subscribeOne",
-                          "subscribing to " << name << " of " << path << " threw "
-                                            << ExceptionDescriber::describeCurrent().text);
+                          "subscribing to " << name << " of " << path
+                                            << " threw an exception: " << outcome.message);
         return;
     }
-    if (!result->isSuccess() || result->getResult().expired()) {
+    if (!outcome.ok() || outcome.value.expired()) {
         return;  // no notifier: the property's changes are not signalled
     }
-    target.subscriptions->handles.push_back(result->getResult());
+    target.subscriptions->handles.push_back(outcome.value);
     target.subscriptions->emitting.insert(name);
     count_.fetch_add(1, std::memory_order_relaxed);
 }

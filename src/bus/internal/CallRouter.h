@@ -29,7 +29,7 @@ public:
     // a{sa{sv}}: the target's interface with its properties, for InterfacesAdded.
     BusValue interfacesOf(const BusTarget& target);
     // The D-Bus error name for a step's failure.
-    static const char* errorNameOf(StepOutcome::Kind kind);
+    static const char* errorNameOf(HostOutcomeKind kind);
 
 private:
     Outgoing answer(const IncomingCall& call);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bus/internal/BusTarget.h"
+#include "host/ServiceLookup.h"
 
 namespace PlexaUnified {
 class UnifiedService;
@@ -37,7 +38,8 @@ namespace PlexaUnified::Bus {
 // Thread-safety: dispatcher thread only, except `objectCount`, which any thread may read.
 class ObjectTable {
 public:
-    using ServiceLookup = std::function<std::shared_ptr<UnifiedService>(const std::string& name)>;
+    // Finds a service and its reflector, loading its plug-in (HostSession::lookUpService).
+    using Lookup = std::function<ServiceLookup(const std::string& name)>;
     struct Hooks {
         std::function<void(const BusTarget& target)> added;
         std::function<void(const std::string& path, const std::string& interfaceName,
@@ -45,7 +47,7 @@ public:
             removed;
     };
 
-    ObjectTable(ServiceLookup lookup, std::size_t maxObjects, std::size_t recentObjects);
+    ObjectTable(Lookup lookup, std::size_t maxObjects, std::size_t recentObjects);
     ObjectTable(const ObjectTable&) = delete;
     ObjectTable& operator=(const ObjectTable&) = delete;
 
@@ -109,7 +111,7 @@ private:
     void remove(std::unordered_map<std::string, ObjectEntry>::iterator it);
     void hold(const std::shared_ptr<UnifiedBusinessObject>& object);
 
-    ServiceLookup lookup_;
+    Lookup lookup_;
     std::size_t maxObjects_;
     std::size_t recentObjects_;
     Hooks hooks_;

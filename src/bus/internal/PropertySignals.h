@@ -13,6 +13,7 @@
 #include "bus/internal/BusTarget.h"
 
 namespace PlexaUnified {
+class HostSession;
 class ReturnValue;
 class ServicesDispatcher;
 }  // namespace PlexaUnified
@@ -32,8 +33,10 @@ public:
     using ValueReader = std::function<std::optional<BusValue>(
         const BusType& type, const std::function<std::shared_ptr<ReturnValue>()>& getter)>;
 
-    PropertySignals(std::shared_ptr<ServicesDispatcher> dispatcher, BusOutbox& outbox,
-                    ValueReader reader);
+    // Subscribes through `session`, from the target itself (the service's reflector or the
+    // business object).
+    PropertySignals(HostSession& session, std::shared_ptr<ServicesDispatcher> dispatcher,
+                    BusOutbox& outbox, ValueReader reader);
 
     // Subscribes to the properties of `target` into its subscriptions.
     void subscribe(const BusTarget& target);
@@ -50,6 +53,7 @@ private:
     void changed(const std::string& path, const std::string& interfaceName, const std::string& name,
                  const BusType& type, const std::function<std::shared_ptr<ReturnValue>()>& getter);
 
+    HostSession& session_;
     std::shared_ptr<ServicesDispatcher> dispatcher_;
     BusOutbox& outbox_;
     ValueReader reader_;

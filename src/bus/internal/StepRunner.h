@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bus/internal/BusTarget.h"
+#include "host/HostOutcome.h"
 
 namespace PlexaUnified {
 class FormalParameter;
@@ -14,26 +15,11 @@ class ReturnValue;
 
 namespace PlexaUnified::Bus {
 
-// What running a step gave: a value, or a failure of a kind the router turns into an error name.
-// The message is for people and passes to the caller unchanged.
-struct StepOutcome {
-    enum class Kind {
-        Done,
-        ServiceNotFound,     // the start of the request names no service
-        MemberNotFound,      // no method or property of that name
-        ParametersRejected,  // the member refused the parameters
-        NoReflector,         // a value on the way has no reflector
-        PluginThrew,         // plug-in code threw; the message describes the exception
-        Failed               // anything else the interpreter refused
-    };
-    Kind kind = Kind::Done;
-    std::string message;
-    std::shared_ptr<ReturnValue> value;
+// What running a step gave: its value, or a failure of a kind the router turns into an error
+// name; the message is for people and passes to the caller unchanged.
+using StepOutcome = HostOutcome<std::shared_ptr<ReturnValue>>;
 
-    bool done() const { return kind == Kind::Done; }
-};
-
-// The seam between the call router and the interpreter: the router decides what to run and what
+// The seam between the call router and the framework: the router decides what to run and what
 // to answer, a runner runs it. Never throws: plug-in exceptions are the PluginThrew kind.
 //
 // Thread-safety: dispatcher thread only.
