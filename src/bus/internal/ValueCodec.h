@@ -23,7 +23,9 @@ class ObjectTable;
 // docs/dbus.md for the forms). Arguments are expected to have the member's signature already
 // (the router compares it first); arrays of fixed-size elements arrive packed and become the
 // parameter's vector directly. Business objects travel as paths of `objects`; a result that
-// would need more new paths than the table has room for is refused whole.
+// would need more new paths than the table has room for is refused whole. A structure registered
+// with fields travels as a D-Bus struct: each field converted by its own type, the parameter made
+// by the structure's layout, a result's fields read from its reflector's properties.
 //
 // Thread-safety: dispatcher thread only.
 class ValueCodec {
@@ -46,6 +48,11 @@ private:
     std::shared_ptr<FormalParameter> objectListParameter(const BusArgument& argument,
                                                          const BusValue& value,
                                                          std::string& problem);
+    std::shared_ptr<FormalParameter> recordParameter(const BusArgument& argument,
+                                                     const BusValue& value, std::string& problem);
+    std::optional<BusValue> recordToBus(const BusType& type,
+                                        const std::shared_ptr<ReturnValue>& value,
+                                        BusFailure& failure);
     std::optional<BusValue> listToBus(const BusType& type,
                                       const std::shared_ptr<ReturnValue>& value,
                                       BusFailure& failure);
