@@ -65,177 +65,155 @@ Parameter numberList(const BusArgument& argument, const BusValue& value, Make ma
     return made(argument, std::move(list));
 }
 
-template <typename T, typename Make>
-Parameter textList(const BusArgument& argument, const BusValue& value, Make make) {
+template <typename T>
+T fromText(const std::string& text);
+template <>
+std::string fromText(const std::string& text) {
+    return text;
+}
+template <>
+std::wstring fromText(const std::string& text) {
+    return TovikCoreUtils::toWideString(text);
+}
+template <>
+plexa::SecureString fromText(const std::string& text) {
+    return plexa::SecureString(text);
+}
+
+template <typename T, typename Wire>
+Parameter numberValue(const BusArgument& argument, const BusValue& value, std::string&) {
+    return made(argument, static_cast<T>(wireOf<Wire>(value)));
+}
+
+template <typename T, typename Wire>
+Parameter numberValues(const BusArgument& argument, const BusValue& value, std::string&) {
+    return numberList<T, Wire>(argument, value, [](Wire wire) { return static_cast<T>(wire); });
+}
+
+Parameter floatValue(const BusArgument& argument, const BusValue& value, std::string& problem) {
+    if (!inFloatRange(value.asDouble())) {
+        problem = "the value is out of the range of float";
+        return nullptr;
+    }
+    return made(argument, static_cast<float>(value.asDouble()));
+}
+
+Parameter floatValues(const BusArgument& argument, const BusValue& value, std::string& problem) {
+    bool inRange = true;
+    auto list = numberList<float, double>(argument, value, [&inRange](double d) {
+        inRange = inRange && inFloatRange(d);
+        return static_cast<float>(d);
+    });
+    if (!inRange) {
+        problem = "an element is out of the range of float";
+        return nullptr;
+    }
+    return list;
+}
+
+template <typename T>
+Parameter textValue(const BusArgument& argument, const BusValue& value, std::string&) {
+    return made(argument, fromText<T>(value.asString()));
+}
+
+template <typename T>
+Parameter textValues(const BusArgument& argument, const BusValue& value, std::string&) {
     auto list = std::make_shared<std::vector<T>>();
     list->reserve(value.children().size());
     for (const BusValue& child : value.children()) {
-        list->push_back(make(child.asString()));
+        list->push_back(fromText<T>(child.asString()));
     }
     return made(argument, std::move(list));
 }
 
-using ScalarMaker = Parameter (*)(const BusArgument&, const BusValue&, std::string&);
-using ListMaker = Parameter (*)(const BusArgument&, const BusValue&, std::string&);
+Parameter enumValue(const BusArgument& argument, const BusValue& value, std::string& problem) {
+    const std::string& element = argument.type.element;
+    auto parameter = ActualParameterFactory::GetActualParameterForEnum(element, value.asString());
+    if (!parameter) {
+        problem = "\"" + value.asString() + "\" is no value of " + element;
+    }
+    return parameter;
+}
+
+// Plug-in lists of enumeration values read the names joined by ";", as the framework's own lists
+// of non-text values.
+Parameter enumValues(const BusArgument& argument, const BusValue& value, std::string& problem) {
+    const std::string& element = argument.type.element;
+    std::string text;
+    for (std::size_t i = 0; i < value.children().size(); ++i) {
+        const std::string& item = value.children()[i].asString();
+        if (item.find(';') != std::string::npos) {
+            problem = "\"" + item + "\" is no value of " + element;
+            return nullptr;
+        }
+        text += (i ? ";" : "") + item;
+    }
+    auto parameter = ActualParameterFactory::GetActualParameterForListOfEnum(element, text);
+    if (!parameter) {
+        problem = "the list is no list of " + element;
+    }
+    return parameter;
+}
+
+Parameter structValue(const BusArgument& argument, const BusValue& value, std::string& problem) {
+    const std::string& element = argument.type.element;
+    auto parameter = ActualParameterFactory::GetActualParameterForStruct(element, value.asString());
+    if (!parameter) {
+        problem = "\"" + value.asString() + "\" is no " + element;
+    }
+    return parameter;
+}
+
+Parameter structValues(const BusArgument& argument, const BusValue& value, std::string& problem) {
+    const std::string& element = argument.type.element;
+    auto parameter =
+        ActualParameterFactory::GetActualParameterForListOfStruct(element, value.asString());
+    if (!parameter) {
+        problem = "\"" + value.asString() + "\" is no list of " + element;
+    }
+    return parameter;
+}
+
+using Maker = Parameter (*)(const BusArgument&, const BusValue&, std::string&);
 
 Parameter noParameter(const BusArgument& argument, const BusValue&, std::string& problem) {
     problem = argument.type.problem();
     return nullptr;
 }
 
-// One row per kind: the scalar parameter and the list parameter made from a bus value. Kinds
-// that need the object table (business objects) are made by the codec itself.
+// One row per kind: the scalar parameter and the list parameter made from a bus value. Business
+// objects need the object table: the codec makes those itself.
 struct KindRow {
-    ScalarMaker scalar;
-    ListMaker list;
+    Maker scalar;
+    Maker list;
 };
 
-const KindRow& rowOf(Kind kind) {
-    static const std::map<Kind, KindRow> rows = {
-        {Kind::Bool,
-         {[](const BusArgument& a, const BusValue& v, std::string&) { return made(a, v.asBool()); },
-          [](const BusArgument& a, const BusValue& v, std::string&) {
-              return numberList<bool, std::int32_t>(a, v, [](std::int32_t b) { return b != 0; });
-          }}},
-        {Kind::Char,
-         {[](const BusArgument& a, const BusValue& v, std::string&) {
-              return made(a, static_cast<char>(v.asUInt64()));
-          },
-          [](const BusArgument& a, const BusValue& v, std::string&) {
-              return numberList<char, std::uint8_t>(
-                  a, v, [](std::uint8_t c) { return static_cast<char>(c); });
-          }}},
-        {Kind::Int,
-         {[](const BusArgument& a, const BusValue& v, std::string&) {
-              return made(a, static_cast<int>(v.asInt64()));
-          },
-          [](const BusArgument& a, const BusValue& v, std::string&) {
-              return numberList<int, std::int32_t>(a, v, [](std::int32_t i) { return int{i}; });
-          }}},
-        {Kind::Long,
-         {[](const BusArgument& a, const BusValue& v, std::string&) {
-              return made(a, Long(static_cast<std::int32_t>(v.asInt64())));
-          },
-          [](const BusArgument& a, const BusValue& v, std::string&) {
-              return numberList<Long, std::int32_t>(a, v, [](std::int32_t i) { return Long(i); });
-          }}},
-        {Kind::UnsignedInt,
-         {[](const BusArgument& a, const BusValue& v, std::string&) {
-              return made(a, static_cast<unsigned int>(v.asUInt64()));
-          },
-          [](const BusArgument& a, const BusValue& v, std::string&) {
-              return numberList<unsigned int, std::uint32_t>(
-                  a, v, [](std::uint32_t u) { return static_cast<unsigned int>(u); });
-          }}},
-        {Kind::LongLong,
-         {[](const BusArgument& a, const BusValue& v, std::string&) {
-              return made(a, static_cast<long long>(v.asInt64()));
-          },
-          [](const BusArgument& a, const BusValue& v, std::string&) {
-              return numberList<long long, std::int64_t>(
-                  a, v, [](std::int64_t x) { return static_cast<long long>(x); });
-          }}},
-        {Kind::Float,
-         {[](const BusArgument& a, const BusValue& v, std::string& problem) -> Parameter {
-              if (!inFloatRange(v.asDouble())) {
-                  problem = "the value is out of the range of float";
-                  return nullptr;
-              }
-              return made(a, static_cast<float>(v.asDouble()));
-          },
-          [](const BusArgument& a, const BusValue& v, std::string& problem) -> Parameter {
-              bool inRange = true;
-              auto list = numberList<float, double>(a, v, [&inRange](double d) {
-                  inRange = inRange && inFloatRange(d);
-                  return static_cast<float>(d);
-              });
-              if (!inRange) {
-                  problem = "an element is out of the range of float";
-                  return nullptr;
-              }
-              return list;
-          }}},
-        {Kind::Text,
-         {[](const BusArgument& a, const BusValue& v, std::string&) {
-              return made(a, v.asString());
-          },
-          [](const BusArgument& a, const BusValue& v, std::string&) {
-              return textList<std::string>(a, v, [](const std::string& s) { return s; });
-          }}},
-        {Kind::WideText,
-         {[](const BusArgument& a, const BusValue& v, std::string&) {
-              return made(a, TovikCoreUtils::toWideString(v.asString()));
-          },
-          [](const BusArgument& a, const BusValue& v, std::string&) {
-              return textList<std::wstring>(
-                  a, v, [](const std::string& s) { return TovikCoreUtils::toWideString(s); });
-          }}},
-        {Kind::SecureText,
-         {[](const BusArgument& a, const BusValue& v, std::string&) {
-              return made(a, plexa::SecureString(v.asString()));
-          },
-          [](const BusArgument& a, const BusValue& v, std::string&) {
-              return textList<plexa::SecureString>(
-                  a, v, [](const std::string& s) { return plexa::SecureString(s); });
-          }}},
-        {Kind::Enumeration,
-         {[](const BusArgument& a, const BusValue& v, std::string& problem) {
-              auto parameter =
-                  ActualParameterFactory::GetActualParameterForEnum(a.type.element, v.asString());
-              if (!parameter) {
-                  problem = "\"" + v.asString() + "\" is no value of " + a.type.element;
-              }
-              return parameter;
-          },
-          [](const BusArgument& a, const BusValue& v, std::string& problem) -> Parameter {
-              // Plug-in lists of enumeration values read the names joined by ";", as the
-              // framework's own lists of non-text values.
-              std::string text;
-              for (std::size_t i = 0; i < v.children().size(); ++i) {
-                  const std::string& item = v.children()[i].asString();
-                  if (item.find(';') != std::string::npos) {
-                      problem = "\"" + item + "\" is no value of " + a.type.element;
-                      return nullptr;
-                  }
-                  text += (i ? ";" : "") + item;
-              }
-              auto parameter =
-                  ActualParameterFactory::GetActualParameterForListOfEnum(a.type.element, text);
-              if (!parameter) {
-                  problem = "the list is no list of " + a.type.element;
-              }
-              return parameter;
-          }}},
-        {Kind::Structure,
-         {[](const BusArgument& a, const BusValue& v, std::string& problem) {
-              auto parameter =
-                  ActualParameterFactory::GetActualParameterForStruct(a.type.element, v.asString());
-              if (!parameter) {
-                  problem = "\"" + v.asString() + "\" is no " + a.type.element;
-              }
-              return parameter;
-          },
-          [](const BusArgument& a, const BusValue& v, std::string& problem) {
-              auto parameter = ActualParameterFactory::GetActualParameterForListOfStruct(
-                  a.type.element, v.asString());
-              if (!parameter) {
-                  problem = "\"" + v.asString() + "\" is no list of " + a.type.element;
-              }
-              return parameter;
-          }}},
-    };
-    static const KindRow none{noParameter, noParameter};
-    auto found = rows.find(kind);
-    return found == rows.end() ? none : found->second;
-}
+const std::map<Kind, KindRow> kRows = {
+    {Kind::Bool, {numberValue<bool, std::int32_t>, numberValues<bool, std::int32_t>}},
+    {Kind::Char, {numberValue<char, std::uint8_t>, numberValues<char, std::uint8_t>}},
+    {Kind::Int, {numberValue<int, std::int32_t>, numberValues<int, std::int32_t>}},
+    {Kind::Long, {numberValue<Long, std::int32_t>, numberValues<Long, std::int32_t>}},
+    {Kind::UnsignedInt,
+     {numberValue<unsigned int, std::uint32_t>, numberValues<unsigned int, std::uint32_t>}},
+    {Kind::LongLong, {numberValue<long long, std::int64_t>, numberValues<long long, std::int64_t>}},
+    {Kind::Float, {floatValue, floatValues}},
+    {Kind::Text, {textValue<std::string>, textValues<std::string>}},
+    {Kind::WideText, {textValue<std::wstring>, textValues<std::wstring>}},
+    {Kind::SecureText, {textValue<plexa::SecureString>, textValues<plexa::SecureString>}},
+    {Kind::Enumeration, {enumValue, enumValues}},
+    {Kind::Structure, {structValue, structValues}},
+};
 
 }  // namespace
 
 std::shared_ptr<FormalParameter> make(const BusArgument& argument, const BusValue& value,
                                       std::string& problem) {
-    const KindRow& row = rowOf(argument.type.kind);
-    return argument.type.list ? row.list(argument, value, problem)
-                              : row.scalar(argument, value, problem);
+    auto row = kRows.find(argument.type.kind);
+    if (row == kRows.end()) {
+        return noParameter(argument, value, problem);
+    }
+    return argument.type.list ? row->second.list(argument, value, problem)
+                              : row->second.scalar(argument, value, problem);
 }
 
 }  // namespace PlexaUnified::Bus::ParameterRows

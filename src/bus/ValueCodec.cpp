@@ -148,6 +148,18 @@ std::optional<BusValue> ValueCodec::toBus(const BusType& type,
     if (type.isRecord()) {
         return recordToBus(type, value, failure);
     }
+    return scalarToBus(type, value, failure);
+}
+
+std::optional<BusValue> ValueCodec::scalarToBus(const BusType& type,
+                                                const std::shared_ptr<ReturnValue>& value,
+                                                BusFailure& failure) {
+    auto mismatch = [&]() -> std::optional<BusValue> {
+        failure = {BusErrors::kUnrepresentable, "a value of type \"" + value->getReturnType() +
+                                                    "\" where \"" + type.reflected +
+                                                    "\" is declared"};
+        return std::nullopt;
+    };
     switch (type.kind) {
         case Kind::Bool:
             if (auto* v = typed<bool>(value))

@@ -48,6 +48,9 @@ private:
     std::shared_ptr<FormalParameter> objectListParameter(const BusArgument& argument,
                                                          const BusValue& value,
                                                          std::string& problem);
+    std::optional<BusValue> scalarToBus(const BusType& type,
+                                        const std::shared_ptr<ReturnValue>& value,
+                                        BusFailure& failure);
     std::shared_ptr<FormalParameter> recordParameter(const BusArgument& argument,
                                                      const BusValue& value, std::string& problem);
     std::optional<BusValue> recordToBus(const BusType& type,
