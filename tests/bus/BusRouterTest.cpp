@@ -9,6 +9,7 @@
 #include "bus/internal/CallRouter.h"
 #include "bus/internal/ObjectTable.h"
 #include "bus/internal/ValueCodec.h"
+#include "reflection/ObjectListReturnValue.h"
 
 namespace PlexaUnified::Bus {
 namespace {
@@ -82,6 +83,8 @@ public:
             std::make_shared<plexatest::FunctionMethod>("string", "", "text", any, none));
         reflector->Methods()->addMethod(
             std::make_shared<plexatest::FunctionMethod>(kObjectInterface, "", "make", any, none));
+        reflector->Methods()->addMethod(std::make_shared<plexatest::FunctionMethod>(
+            std::string("list(") + kObjectInterface + ")", "", "makeMany", any, none));
         service->reflector = reflector;
         objects.addService("Router");
     }
@@ -303,6 +306,35 @@ TEST(BusRouter, ResultsTheBusCannotCarryOrTheTableCannotHoldAreRefused) {
     world.objects.sweep();
     world.runner.outcomes = {StepOutcome::success(std::make_shared<CarriedObject>(third))};
     EXPECT_EQ(world.call(kIface, "make", "", {}).kind, Outgoing::Kind::Reply);
+}
+
+TEST(BusRouter, AListOfFreshObjectsIsKeptWholeUntilLaterAnswersTakeItsPlace) {
+    RouterWorld world(16, 2);  // two recent objects, and always the whole latest answer
+    std::vector<std::weak_ptr<UnifiedBusinessObject>> made;
+    ObjectListReturnValue::Objects fresh;
+    for (int i = 0; i < 5; ++i) {
+        fresh.push_back(world.freshObject("f" + std::to_string(i)));
+        made.push_back(fresh.back());
+    }
+    world.runner.outcomes = {StepOutcome::success(std::make_shared<ObjectListReturnValue>(
+        std::string("list(") + kObjectInterface + ")", std::move(fresh)))};
+    Outgoing list = world.call(kIface, "makeMany", "", {});
+    ASSERT_EQ(list.kind, Outgoing::Kind::Reply) << list.errorMessage;
+    world.objects.sweep();
+    // Only the bridge holds them now; every path answered still reaches its object.
+    ASSERT_EQ(list.values.at(0).children().size(), 5u);
+    for (const BusValue& path : list.values.at(0).children())
+        EXPECT_NE(world.objects.objectAt(path.asString()), nullptr) << path.asString();
+    // A later answer takes the list's place: beyond the two recent objects they go.
+    auto other = world.freshObject("other");
+    world.runner.outcomes = {StepOutcome::success(std::make_shared<CarriedObject>(other))};
+    ASSERT_EQ(world.call(kIface, "make", "", {}).kind, Outgoing::Kind::Reply);
+    world.objects.sweep();
+    int living = 0;
+    for (const auto& each : made)
+        living += each.expired() ? 0 : 1;
+    EXPECT_EQ(living, 1);  // "other" and the last of the list are the two recent ones
+    EXPECT_EQ(world.objects.objectCount(), 2u);
 }
 
 }  // namespace
