@@ -49,7 +49,12 @@ TEST(BusHostile, ALargeByteArrayTakesASmallMultipleOfItsSize) {
     ASSERT_GE(sd_bus_message_read(large->message.get(), "i", &counted), 0);
     EXPECT_EQ(counted, static_cast<std::int32_t>(bytes.size()));
     const std::size_t growth = peakMemory(world.bridgePid()) - before;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer keeps freed memory in quarantine and shadows the rest: no bound to check.
+    (void)growth;
+#else
     EXPECT_LE(growth, 4 * bytes.size()) << "peak memory grew by " << growth << " bytes";
+#endif
     EXPECT_EQ(world.stopBridge(), 0);
 }
 
