@@ -189,7 +189,7 @@ TEST(HostSession, DescribesEverySortOfException) {
     };
     EXPECT_EQ(describe(std::runtime_error("boom")), "boom");
     EXPECT_EQ(describe(42), "unknown exception");
-    EXPECT_EQ(HostSession::describe(nullptr), "unknown exception");
+    EXPECT_EQ(HostSession::describe(nullptr), "no exception");
 }
 
 }  // namespace
