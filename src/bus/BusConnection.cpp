@@ -62,6 +62,35 @@ detail::BusHandle connect(const std::string& address) {
     return bus;
 }
 
+// Waits until the bus has something to do or `wakeFd` is signalled (at once when `posted`);
+// false when waiting failed.
+bool waitForBus(sd_bus* bus, int wakeFd, bool posted) {
+    pollfd fds[2] = {};
+    fds[0].fd = sd_bus_get_fd(bus);
+    const int events = sd_bus_get_events(bus);
+    fds[0].events = static_cast<short>(events < 0 ? POLLIN : events);
+    fds[1].fd = wakeFd;
+    fds[1].events = POLLIN;
+    std::uint64_t deadline = 0;
+    int timeoutMs = posted ? 0 : -1;
+    if (!posted && sd_bus_get_timeout(bus, &deadline) > 0 && deadline != UINT64_MAX) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const std::uint64_t nowUs = static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
+                                    static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
+        timeoutMs = deadline <= nowUs ? 0 : static_cast<int>((deadline - nowUs + 999) / 1000);
+    }
+    const int r = poll(fds, 2, timeoutMs);
+    if (r < 0 && errno != EINTR) {
+        return false;
+    }
+    if (fds[1].revents & POLLIN) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = read(wakeFd, &count, sizeof count);
+    }
+    return true;
+}
+
 }  // namespace
 
 BusConnection::BusConnection(Options options, CallHandler onCall, ClosedHandler onClosed)
@@ -175,16 +204,7 @@ std::optional<uid_t> BusConnection::callerUid(const char* sender) {
 }
 
 void BusConnection::refuse(sd_bus_message* call, const char* name, const std::string& text) {
-    if (sd_bus_message_get_expect_reply(call) <= 0) {
-        return;
-    }
-    detail::ErrorHolder error;
-    sd_bus_error_set(error.get(), name, BusWire::validUtf8(text).c_str());
-    if (sd_bus_reply_method_error(call, error.get()) < 0) {
-        detail::ErrorHolder fallback;
-        sd_bus_error_set(fallback.get(), name, kFallbackText);
-        sd_bus_reply_method_error(call, fallback.get());
-    }
+    BusWire::replyError(call, name, text, kFallbackText);
 }
 
 // Whether the call may be queued; refuses it (answering once) otherwise.
@@ -350,36 +370,12 @@ void BusConnection::drainOutbox() {
 
 // Waits for the bus or for something posted; false when waiting failed.
 bool BusConnection::waitForWork() {
-    pollfd fds[2] = {};
-    fds[0].fd = sd_bus_get_fd(bus_.get());
-    const int events = sd_bus_get_events(bus_.get());
-    fds[0].events = static_cast<short>(events < 0 ? POLLIN : events);
-    fds[1].fd = wakeFd_.get();
-    fds[1].events = POLLIN;
-    std::uint64_t deadline = 0;
-    int timeoutMs = -1;
-    if (sd_bus_get_timeout(bus_.get(), &deadline) > 0 && deadline != UINT64_MAX) {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const std::uint64_t nowUs = static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
-                                    static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
-        timeoutMs = deadline <= nowUs ? 0 : static_cast<int>((deadline - nowUs + 999) / 1000);
-    }
+    bool posted = false;
     {
         std::lock_guard<std::mutex> lock(outboxLock_);
-        if (!outbox_.empty()) {
-            timeoutMs = 0;
-        }
+        posted = !outbox_.empty();
     }
-    const int r = poll(fds, 2, timeoutMs);
-    if (r < 0 && errno != EINTR) {
-        return false;
-    }
-    if (fds[1].revents & POLLIN) {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t got = read(wakeFd_.get(), &count, sizeof count);
-    }
-    return true;
+    return waitForBus(bus_.get(), wakeFd_.get(), posted);
 }
 
 void BusConnection::run() {

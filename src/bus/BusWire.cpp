@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "bus/internal/SdBusHandles.h"
+
 namespace PlexaUnified::Bus::BusWire {
 
 namespace {
@@ -247,6 +249,22 @@ int appendValue(sd_bus_message* message, const BusValue& value) {
         default:
             return -EINVAL;
     }
+}
+
+int replyError(sd_bus_message* call, const char* name, const std::string& text,
+               const char* fallbackText) {
+    if (sd_bus_message_get_expect_reply(call) <= 0) {
+        return 0;
+    }
+    detail::ErrorHolder error;
+    sd_bus_error_set(error.get(), name, validUtf8(text).c_str());
+    const int r = sd_bus_reply_method_error(call, error.get());
+    if (r >= 0) {
+        return r;
+    }
+    detail::ErrorHolder fallback;
+    sd_bus_error_set(fallback.get(), name, fallbackText);
+    return sd_bus_reply_method_error(call, fallback.get());
 }
 
 std::string validUtf8(std::string_view text) {

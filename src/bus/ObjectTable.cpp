@@ -1,8 +1,6 @@
 // ObjectTable: the services and business objects the bridge exports, by path.
 #include "bus/internal/ObjectTable.h"
 
-#include <algorithm>
-
 #include "bus/BusErrors.h"
 #include "bus/internal/BusPaths.h"
 #include "foundation/Logging.h"
@@ -25,7 +23,7 @@ constexpr const char* kFile = "src/bus/ObjectTable";
 }  // namespace
 
 ObjectTable::ObjectTable(Lookup lookup, std::size_t maxObjects, std::size_t recentObjects)
-    : lookup_(std::move(lookup)), maxObjects_(maxObjects), recentObjects_(recentObjects) {}
+    : lookup_(std::move(lookup)), maxObjects_(maxObjects), recent_(recentObjects) {}
 
 bool ObjectTable::addService(const std::string& name) {
     if (name == "objects") {
@@ -183,7 +181,7 @@ std::optional<std::string> ObjectTable::pathFor(
     auto found = objects_.find(path);
     if (found != objects_.end()) {
         if (found->second.object.lock() == object) {
-            hold(object);
+            recent_.hold(object);
             return path;
         }
         remove(found);  // gone, and its GUID handed to another object
@@ -203,7 +201,7 @@ std::optional<std::string> ObjectTable::pathFor(
     }
     objects_.emplace(path, std::move(entry));
     objectCount_.store(objects_.size(), std::memory_order_relaxed);
-    hold(object);
+    recent_.hold(object);
     if (reflector && hooks_.added) {
         BusTarget target;
         if (!resolve(path, target)) {
@@ -247,31 +245,8 @@ std::shared_ptr<UnifiedBusinessObject> ObjectTable::objectAt(const std::string& 
     return nullptr;
 }
 
-void ObjectTable::hold(const std::shared_ptr<UnifiedBusinessObject>& object) {
-    if (recentObjects_ == 0) {
-        return;
-    }
-    auto found = heldIndex_.find(object.get());
-    if (found == heldIndex_.end()) {
-        held_.push_back(Held{object, 0});
-        found = heldIndex_.emplace(object.get(), std::prev(held_.end())).first;
-    } else {
-        held_.splice(held_.end(), held_, found->second);
-    }
-    if (found->second->serial != answerSerial_) {
-        found->second->serial = answerSerial_;
-        ++answerCount_;
-    }
-}
-
 void ObjectTable::endAnswer() {
-    const std::size_t keep = std::max(recentObjects_, answerCount_);
-    while (held_.size() > keep) {
-        heldIndex_.erase(held_.front().object.get());
-        held_.pop_front();
-    }
-    ++answerSerial_;
-    answerCount_ = 0;
+    recent_.endAnswer();
 }
 
 void ObjectTable::remove(std::unordered_map<std::string, ObjectEntry>::iterator it) {
@@ -297,9 +272,7 @@ void ObjectTable::sweep() {
 void ObjectTable::clear() {
     objects_.clear();
     objectCount_.store(0, std::memory_order_relaxed);
-    heldIndex_.clear();
-    held_.clear();
-    answerCount_ = 0;
+    recent_.clear();
     for (ServiceEntry& entry : services_) {
         entry.service.reset();
         entry.reflector.reset();

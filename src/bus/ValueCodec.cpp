@@ -49,6 +49,101 @@ std::string describeCurrent() {
     return "an exception: " + description.text;
 }
 
+std::string secureText(const Value& value, bool reveal) {
+    if (!reveal) {
+        return "********";
+    }
+    return ReflectionTypeConversion::ReturnTypeToStringConversions::GetReturnValueAsString(value);
+}
+
+// Texts: strings, secure strings, enumeration names and structure texts. A text holding a NUL
+// byte cannot travel and is refused instead of being cut.
+std::optional<BusValue> textToBus(const BusType& type, const Value& value, bool reveal,
+                                  BusFailure& failure) {
+    std::optional<std::string> text;
+    const bool secure = typed<plexa::SecureString>(value) != nullptr;
+    switch (type.kind) {
+        case Kind::Text:
+        case Kind::WideText:
+            if (auto* v = typed<std::string>(value))
+                text = v->getReturnValue();
+            else if (auto* w = typed<std::wstring>(value))
+                text = TovikCoreUtils::toString(w->getReturnValue());
+            else if (secure)
+                text = secureText(value, reveal);
+            break;
+        case Kind::SecureText:
+            if (secure)
+                text = secureText(value, reveal);
+            break;
+        case Kind::Enumeration:
+        case Kind::Structure:
+            if (auto* v = typed<std::string>(value))
+                text = v->getReturnValue();
+            else if (!dynamic_cast<VoidReturnValue*>(value.get()) && !value->isList())
+                text = value->getString();
+            break;
+        default:
+            failure = {BusErrors::kUnrepresentable, type.problem()};
+            return std::nullopt;
+    }
+    if (!text) {
+        return std::nullopt;
+    }
+    if (text->find('\0') != std::string::npos) {
+        failure = {BusErrors::kUnrepresentable,
+                   "a text holding a NUL byte, which D-Bus cannot carry"};
+        return std::nullopt;
+    }
+    return BusValue::string(std::move(*text));
+}
+
+// Built-in values and texts.
+std::optional<BusValue> scalarToBus(const BusType& type, const Value& value, bool reveal,
+                                    BusFailure& failure) {
+    auto mismatch = [&]() -> std::optional<BusValue> {
+        failure = {BusErrors::kUnrepresentable, "a value of type \"" + value->getReturnType() +
+                                                    "\" where \"" + type.reflected +
+                                                    "\" is declared"};
+        return std::nullopt;
+    };
+    switch (type.kind) {
+        case Kind::Bool:
+            if (auto* v = typed<bool>(value))
+                return BusValue::boolean(v->getReturnValue());
+            return mismatch();
+        case Kind::Char:
+            if (auto* v = typed<char>(value))
+                return BusValue::byte(static_cast<std::uint8_t>(v->getReturnValue()));
+            return mismatch();
+        case Kind::Int:
+        case Kind::Long:
+            if (auto* v = typed<int>(value))
+                return BusValue::int32(v->getReturnValue());
+            if (auto* v = typed<Long>(value))
+                return BusValue::int32(v->getReturnValue().value());
+            return mismatch();
+        case Kind::UnsignedInt:
+            if (auto* v = typed<unsigned int>(value))
+                return BusValue::uint32(v->getReturnValue());
+            return mismatch();
+        case Kind::LongLong:
+            if (auto* v = typed<long long>(value))
+                return BusValue::int64(v->getReturnValue());
+            return mismatch();
+        case Kind::Float:
+            if (auto* v = typed<float>(value))
+                return BusValue::real(v->getReturnValue());
+            return mismatch();
+        default: {
+            auto text = textToBus(type, value, reveal, failure);
+            if (!text && !failure.name)
+                return mismatch();
+            return text;
+        }
+    }
+}
+
 }  // namespace
 
 ValueCodec::ValueCodec(ObjectTable& objects, bool revealSecrets)
@@ -120,13 +215,6 @@ std::shared_ptr<FormalParameter> ValueCodec::objectListParameter(const BusArgume
     return parameter;
 }
 
-std::string ValueCodec::secureText(const std::shared_ptr<ReturnValue>& value) const {
-    if (!revealSecrets_) {
-        return "********";
-    }
-    return ReflectionTypeConversion::ReturnTypeToStringConversions::GetReturnValueAsString(value);
-}
-
 std::optional<BusValue> ValueCodec::toBus(const BusType& type,
                                           const std::shared_ptr<ReturnValue>& value,
                                           BusFailure& failure) {
@@ -148,100 +236,13 @@ std::optional<BusValue> ValueCodec::toBus(const BusType& type,
     if (type.isRecord()) {
         return recordToBus(type, value, failure);
     }
-    return scalarToBus(type, value, failure);
-}
-
-std::optional<BusValue> ValueCodec::scalarToBus(const BusType& type,
-                                                const std::shared_ptr<ReturnValue>& value,
-                                                BusFailure& failure) {
-    auto mismatch = [&]() -> std::optional<BusValue> {
-        failure = {BusErrors::kUnrepresentable, "a value of type \"" + value->getReturnType() +
-                                                    "\" where \"" + type.reflected +
-                                                    "\" is declared"};
-        return std::nullopt;
-    };
-    switch (type.kind) {
-        case Kind::Bool:
-            if (auto* v = typed<bool>(value))
-                return BusValue::boolean(v->getReturnValue());
+    if (type.kind == Kind::Object) {
+        if (!dynamic_cast<UntypedObjectReturnValue*>(value.get())) {
             return mismatch();
-        case Kind::Char:
-            if (auto* v = typed<char>(value))
-                return BusValue::byte(static_cast<std::uint8_t>(v->getReturnValue()));
-            return mismatch();
-        case Kind::Int:
-        case Kind::Long:
-            if (auto* v = typed<int>(value))
-                return BusValue::int32(v->getReturnValue());
-            if (auto* v = typed<Long>(value))
-                return BusValue::int32(v->getReturnValue().value());
-            return mismatch();
-        case Kind::UnsignedInt:
-            if (auto* v = typed<unsigned int>(value))
-                return BusValue::uint32(v->getReturnValue());
-            return mismatch();
-        case Kind::LongLong:
-            if (auto* v = typed<long long>(value))
-                return BusValue::int64(v->getReturnValue());
-            return mismatch();
-        case Kind::Float:
-            if (auto* v = typed<float>(value))
-                return BusValue::real(v->getReturnValue());
-            return mismatch();
-        case Kind::Object:
-            if (!dynamic_cast<UntypedObjectReturnValue*>(value.get()))
-                return mismatch();
-            return objectToBus(value, failure);
-        default: {
-            auto text = textToBus(type, value, failure);
-            if (!text && !failure.name)
-                return mismatch();
-            return text;
         }
+        return objectToBus(value, failure);
     }
-}
-
-// Texts: strings, secure strings, enumeration names and structure texts. A text holding a NUL
-// byte cannot travel and is refused instead of being cut.
-std::optional<BusValue> ValueCodec::textToBus(const BusType& type,
-                                              const std::shared_ptr<ReturnValue>& value,
-                                              BusFailure& failure) {
-    std::optional<std::string> text;
-    const bool secure = typed<plexa::SecureString>(value) != nullptr;
-    switch (type.kind) {
-        case Kind::Text:
-        case Kind::WideText:
-            if (auto* v = typed<std::string>(value))
-                text = v->getReturnValue();
-            else if (auto* w = typed<std::wstring>(value))
-                text = TovikCoreUtils::toString(w->getReturnValue());
-            else if (secure)
-                text = secureText(value);
-            break;
-        case Kind::SecureText:
-            if (secure)
-                text = secureText(value);
-            break;
-        case Kind::Enumeration:
-        case Kind::Structure:
-            if (auto* v = typed<std::string>(value))
-                text = v->getReturnValue();
-            else if (!dynamic_cast<VoidReturnValue*>(value.get()) && !value->isList())
-                text = value->getString();
-            break;
-        default:
-            failure = {BusErrors::kUnrepresentable, type.problem()};
-            return std::nullopt;
-    }
-    if (!text) {
-        return std::nullopt;
-    }
-    if (text->find('\0') != std::string::npos) {
-        failure = {BusErrors::kUnrepresentable,
-                   "a text holding a NUL byte, which D-Bus cannot carry"};
-        return std::nullopt;
-    }
-    return BusValue::string(std::move(*text));
+    return scalarToBus(type, value, revealSecrets_, failure);
 }
 
 std::optional<BusValue> ValueCodec::objectToBus(const std::shared_ptr<ReturnValue>& value,

@@ -35,6 +35,11 @@ int readArguments(sd_bus_message* message, std::vector<BusValue>& out, ReadBudge
 // Answers 0 or a negative errno.
 int appendValue(sd_bus_message* message, const BusValue& value);
 
+// Answers `call` (when it expects a reply) with the error `name` and `text` made valid UTF-8;
+// with `fallbackText` when that reply cannot be built. Answers 0 or a negative errno.
+int replyError(sd_bus_message* call, const char* name, const std::string& text,
+               const char* fallbackText);
+
 // `text` as valid UTF-8: each byte that does not begin a well-formed sequence becomes U+FFFD.
 std::string validUtf8(std::string_view text);
 

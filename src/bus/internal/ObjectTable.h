@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bus/internal/BusTarget.h"
+#include "bus/internal/RecentObjects.h"
 #include "host/ServiceLookup.h"
 
 namespace PlexaUnified {
@@ -26,9 +27,8 @@ namespace PlexaUnified::Bus {
 // step, never a scan of the table.
 //
 // Lifetime: an object is exported once, by GUID, and keeps its path while it lives; the table
-// holds it weakly. The objects handed out last are also held strongly: the `recentObjects`
-// distinct objects handed out most recently, and always every object of the latest answer, however
-// many (none at all when `recentObjects` is 0). `sweep` removes the paths whose objects are gone.
+// holds it weakly, and the objects handed out last strongly (RecentObjects with capacity
+// `recentObjects`). `sweep` removes the paths whose objects are gone.
 // At most `maxObjects` object paths exist: an answer that would need more is refused as a whole
 // (`room`), never answered with paths that are already gone.
 //
@@ -75,7 +75,7 @@ public:
     // The living object or loaded service at `path`; null when none.
     std::shared_ptr<UnifiedBusinessObject> objectAt(const std::string& path) const;
 
-    // Ends an answer: the objects handed out since the last call are held as its batch.
+    // Ends an answer: see RecentObjects.
     void endAnswer();
     // Removes the paths whose objects are gone.
     void sweep();
@@ -109,27 +109,16 @@ private:
     std::shared_ptr<const BusInterface> interfaceFor(const std::string& typeName,
                                                      Reflector& reflector);
     void remove(std::unordered_map<std::string, ObjectEntry>::iterator it);
-    void hold(const std::shared_ptr<UnifiedBusinessObject>& object);
 
     Lookup lookup_;
     std::size_t maxObjects_;
-    std::size_t recentObjects_;
     Hooks hooks_;
     std::vector<ServiceEntry> services_;
     std::unordered_map<std::string, std::size_t> servicesByPath_;
     std::unordered_map<const UnifiedBusinessObject*, std::size_t> servicesByObject_;
     std::unordered_map<std::string, ObjectEntry> objects_;  // by path
     std::unordered_map<std::string, std::shared_ptr<const BusInterface>> interfaces_;
-    // The objects held strongly, least recently handed out first; `serial` marks the answer
-    // that handed each out last.
-    struct Held {
-        std::shared_ptr<UnifiedBusinessObject> object;
-        std::uint64_t serial = 0;
-    };
-    std::list<Held> held_;
-    std::unordered_map<const UnifiedBusinessObject*, std::list<Held>::iterator> heldIndex_;
-    std::uint64_t answerSerial_ = 1;
-    std::size_t answerCount_ = 0;  // distinct objects the current answer handed out
+    RecentObjects recent_;
     std::atomic<std::size_t> objectCount_{0};
 };
 

@@ -48,9 +48,6 @@ private:
     std::shared_ptr<FormalParameter> objectListParameter(const BusArgument& argument,
                                                          const BusValue& value,
                                                          std::string& problem);
-    std::optional<BusValue> scalarToBus(const BusType& type,
-                                        const std::shared_ptr<ReturnValue>& value,
-                                        BusFailure& failure);
     std::shared_ptr<FormalParameter> recordParameter(const BusArgument& argument,
                                                      const BusValue& value, std::string& problem);
     std::optional<BusValue> recordToBus(const BusType& type,
@@ -61,10 +58,6 @@ private:
                                       BusFailure& failure);
     std::optional<BusValue> objectToBus(const std::shared_ptr<ReturnValue>& value,
                                         BusFailure& failure);
-    std::optional<BusValue> textToBus(const BusType& type,
-                                      const std::shared_ptr<ReturnValue>& value,
-                                      BusFailure& failure);
-    std::string secureText(const std::shared_ptr<ReturnValue>& value) const;
 
     ObjectTable& objects_;
     bool revealSecrets_;
