@@ -4,6 +4,11 @@
 //
 //   bus_bench                      runs the benchmarks
 //   bus_bench --serve-peer ADDR    (internal) the minimal peer service
+//
+// With PLEXA_BUSD_BASELINE=<plexa-busd of another build> (and PLEXA_BUSD_BASELINE_RESOURCES=<its
+// resources folder>) a second bridge from that build serves as org.plexa.Baseline on the same bus,
+// so a change can be measured against the build before it in one run
+// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=N).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -101,10 +106,11 @@ public:
     sd_bus* client() { return client_; }
     pid_t bridge() const { return bridge_; }
     pid_t peer() const { return peer_; }
+    pid_t baseline() const { return baseline_; }
 
     ~World() {
         sd_bus_flush_close_unref(client_);
-        for (pid_t pid : {bridge_, peer_, daemon_}) {
+        for (pid_t pid : {bridge_, baseline_, peer_, daemon_}) {
             if (pid > 0) {
                 kill(pid, SIGTERM);
                 waitpid(pid, nullptr, 0);
@@ -141,11 +147,19 @@ private:
         bridge_ =
             spawn({PLEXA_BUSD_BINARY, "--bus", address, "--resources", PLEXA_SAMPLE_RESOURCES});
         peer_ = spawn({"/proc/self/exe", "--serve-peer", address});
+        const char* baseline = std::getenv("PLEXA_BUSD_BASELINE");
+        const char* baselineResources = std::getenv("PLEXA_BUSD_BASELINE_RESOURCES");
+        if (baseline && *baseline)
+            baseline_ =
+                spawn({baseline, "--bus", address, "--name", "org.plexa.Baseline", "--resources",
+                       baselineResources ? baselineResources : PLEXA_SAMPLE_RESOURCES});
         if (sd_bus_new(&client_) < 0 || sd_bus_set_address(client_, address.c_str()) < 0 ||
             sd_bus_set_bus_client(client_, 1) < 0 || sd_bus_start(client_) < 0)
             throw std::runtime_error("cannot connect the client");
         waitForName("org.plexa.Unified");
         waitForName("org.example.Peer");
+        if (baseline_ > 0)
+            waitForName("org.plexa.Baseline");
     }
 
     // Asks the daemon until the name has an owner (bounded).
@@ -172,6 +186,7 @@ private:
     pid_t daemon_ = -1;
     pid_t bridge_ = -1;
     pid_t peer_ = -1;
+    pid_t baseline_ = -1;
     sd_bus* client_ = nullptr;
 };
 
@@ -227,6 +242,16 @@ void BM_BusRoundTrip_Bridge(benchmark::State& state) {
               "org.plexa.Unified.AccountService", World::get().bridge());
 }
 BENCHMARK(BM_BusRoundTrip_Bridge)->UseRealTime();
+
+void BM_BusRoundTrip_Baseline(benchmark::State& state) {
+    if (World::get().baseline() <= 0) {
+        state.SkipWithError("PLEXA_BUSD_BASELINE is not set");
+        return;
+    }
+    roundTrip(state, "org.plexa.Baseline", "/org/plexa/Unified/AccountService",
+              "org.plexa.Unified.AccountService", World::get().baseline());
+}
+BENCHMARK(BM_BusRoundTrip_Baseline)->UseRealTime();
 
 void BM_BusRoundTrip_SdBusPeer(benchmark::State& state) {
     roundTrip(state, "org.example.Peer", "/org/example/Peer", "org.example.Peer",

@@ -44,7 +44,8 @@ namespace PlexaUnified::Bus {
 // path goes away with InterfacesRemoved (checked after every call). At most `maxObjects` paths
 // exist; beyond that the oldest goes away the same way.
 //
-// Thread-safety: construct, start, stop and destroy on the dispatcher thread.
+// Thread-safety: construct, start, stop and destroy on the dispatcher thread; `requestStop`,
+// `uniqueName`, `exportedObjects` and `subscriptions` from any thread.
 class PLEXA_EXPORT BusBridge {
 public:
     // Reads the service names from the manifests (loading nothing), connects and owns the
@@ -56,8 +57,13 @@ public:
 
     // Starts serving.
     void start();
-    // Stops serving: the bus thread ends, subscriptions are disconnected. Calls still queued on
-    // the dispatcher answer nothing. Idempotent.
+    // Begins stopping; any thread (a signal handler thread, say). New calls are refused and the
+    // calls still queued on the dispatcher answer org.plexa.Unified.Error.Stopping without
+    // running; the call running now finishes and is answered. The host then leaves its pumping
+    // loop and calls `stop`.
+    void requestStop();
+    // Stops serving: the bus thread ends, every call not answered yet gets the Stopping error,
+    // subscriptions are disconnected. Idempotent.
     void stop();
 
     // The connection's unique name.

@@ -23,10 +23,14 @@ struct BusBridgeOptions {
     std::set<uid_t> allowedUids;
     // Calls received and not yet answered beyond which new calls are refused (LimitsExceeded).
     std::size_t maxPendingCalls = 1024;
+    // Bytes the arguments of the calls received and not yet answered may take in memory at
+    // most, beside the call limit; a call that would pass it is refused (LimitsExceeded).
+    std::size_t maxPendingBytes = 256u << 20;
     // Objects handed out most recently that the bridge keeps alive, so that a path just
     // answered stays valid even when nothing else holds the object.
     std::size_t recentObjects = 64;
-    // Exported object paths at most; beyond, the oldest is removed (InterfacesRemoved).
+    // Exported object paths at most. A living object keeps its path; an answer that would need
+    // more paths than are free is refused (LimitsExceeded) instead.
     std::size_t maxObjects = 4096;
     // Called on the bus thread when the connection fails or closes; the host should stop.
     std::function<void(const std::string& reason)> onClosed;

@@ -25,4 +25,7 @@ inline constexpr const char* kPluginException = "org.plexa.Unified.Error.PluginE
 // The result cannot be expressed in the member's D-Bus type (e.g. VOID where an int is declared).
 inline constexpr const char* kUnrepresentable = "org.plexa.Unified.Error.Unrepresentable";
 
+// The bridge is stopping: the call was not run.
+inline constexpr const char* kStopping = "org.plexa.Unified.Error.Stopping";
+
 }  // namespace PlexaUnified::Bus::BusErrors

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "bus/BusIntrospection.h"
-#include "bus/internal/Trimmed.h"
+#include "reflection/MemberParameterText.h"
 #include "reflection/Method.h"
 #include "reflection/Methods.h"
 #include "reflection/Properties.h"
@@ -14,28 +14,6 @@
 namespace PlexaUnified::Bus {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    return detail::trimmed(text, " \t\r\n");
-}
-
-// Collapses runs of blanks to one space ("unsigned   int" is "unsigned int").
-std::string collapsed(const std::string& text) {
-    std::string out;
-    bool blank = false;
-    for (char c : text) {
-        if (c == ' ' || c == '\t') {
-            blank = true;
-            continue;
-        }
-        if (blank && !out.empty()) {
-            out += ' ';
-        }
-        blank = false;
-        out += c;
-    }
-    return out;
-}
 
 bool isMemberName(const std::string& name) {
     if (name.empty() || name.size() > 255) {
@@ -69,59 +47,14 @@ std::string BusInterface::interfaceNameOf(const std::string& typeName) {
 
 std::optional<std::vector<ParameterSignature>> BusInterface::parseParameters(
     const std::string& text) {
-    std::vector<ParameterSignature> parameters;
-    const std::string all = trimmed(text);
-    if (all.empty()) {
-        return parameters;
-    }
-    // Split at the commas outside parentheses.
-    std::vector<std::string> pieces;
-    std::string current;
-    int depth = 0;
-    for (char c : all) {
-        if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            if (--depth < 0) {
-                return std::nullopt;
-            }
-        }
-        if (c == ',' && depth == 0) {
-            pieces.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (depth != 0) {
+    MemberParameterText::Result read = MemberParameterText::parse(text);
+    if (!read.readable) {
         return std::nullopt;
     }
-    pieces.push_back(current);
-    for (const std::string& raw : pieces) {
-        const std::string piece = collapsed(trimmed(raw));
-        const auto space = piece.find_last_of(' ');
-        // A type and a name: the name is the last word and must not end the type's parentheses.
-        if (piece.empty() || space == std::string::npos) {
-            return std::nullopt;
-        }
-        ParameterSignature parameter;
-        parameter.type = piece.substr(0, space);
-        parameter.name = piece.substr(space + 1);
-        if (parameter.name.find_first_of("()") != std::string::npos) {
-            return std::nullopt;
-        }
-        parameters.push_back(std::move(parameter));
-    }
-    return parameters;
+    return std::move(read.parameters);
 }
 
-BusInterface BusInterface::describe(const std::string& typeName, Reflector& reflector) {
-    BusInterface interface;
-    interface.typeName_ = typeName;
-    interface.name_ = interfaceNameOf(typeName);
-
-    // Properties first: the interpreter resolves a step as a property before a method, so a
-    // method that shares a property's name is unreachable.
+std::set<std::string> BusInterface::describeProperties(Reflector& reflector) {
     std::set<std::string> propertyNames;
     const auto properties = reflector.Properties();
     for (const std::string& name : properties->getPropertyNames()) {
@@ -136,94 +69,102 @@ BusInterface BusInterface::describe(const std::string& typeName, Reflector& refl
         exported.type = BusType::of(signature ? signature->type : property->getType());
         exported.readOnly = signature ? signature->readOnly : property->isReadOnly();
         if (!isMemberName(name)) {
-            interface.omissions_.push_back({name, "\"" + name + "\" is no D-Bus member name"});
+            omissions_.push_back({name, "\"" + name + "\" is no D-Bus member name"});
         } else if (!exported.type.exportable() || exported.type.isVoid()) {
-            interface.omissions_.push_back({name, exported.type.isVoid()
-                                                      ? "a VOID property has no value"
-                                                      : exported.type.problem()});
+            omissions_.push_back({name, exported.type.isVoid() ? "a VOID property has no value"
+                                                               : exported.type.problem()});
         } else {
-            interface.properties_.push_back(std::move(exported));
+            properties_.push_back(std::move(exported));
         }
     }
+    return propertyNames;
+}
 
+std::optional<BusMethod> BusInterface::describeMethod(Method& method,
+                                                      const std::set<std::string>& propertyNames) {
+    const std::string name = method.getMethodName();
+    const MethodSignature* signature = signatureOf(method);
+    const std::optional<std::vector<ParameterSignature>> parameters =
+        signature ? std::optional(signature->parameters) : parseParameters(method.getParameters());
+    const std::string label = name + "(" + method.getParameters() + ")";
+    if (propertyNames.count(name) != 0) {
+        omissions_.push_back(
+            {label, "a property of the same name hides the method from the interpreter"});
+        return std::nullopt;
+    }
+    if (!isMemberName(name)) {
+        omissions_.push_back({label, "\"" + name + "\" is no D-Bus member name"});
+        return std::nullopt;
+    }
+    if (!parameters) {
+        omissions_.push_back({label, "the parameters text \"" + method.getParameters() +
+                                         "\" does not parse into typed parameters"});
+        return std::nullopt;
+    }
+    BusMethod exported;
+    exported.reflectedName = name;
+    exported.result = BusType::of(signature ? signature->returnType : method.getReturnType());
+    std::string problem;
+    if (!exported.result.exportable()) {
+        problem = "the result: " + exported.result.problem();
+    }
+    for (const ParameterSignature& parameter : *parameters) {
+        BusArgument argument{parameter.name, BusType::of(parameter.type)};
+        if (problem.empty() && (!argument.type.exportable() || argument.type.isVoid())) {
+            problem = "parameter \"" + parameter.name + "\": " +
+                      (argument.type.isVoid() ? std::string("VOID is no parameter type")
+                                              : argument.type.problem());
+        }
+        exported.inSignature += argument.type.signature;
+        exported.arguments.push_back(std::move(argument));
+    }
+    if (!problem.empty()) {
+        omissions_.push_back({label, problem});
+        return std::nullopt;
+    }
+    return exported;
+}
+
+void BusInterface::nameOverloads(const std::string& name, std::vector<BusMethod>& group) {
+    if (group.size() == 1) {
+        group.front().busName = name;
+        methods_.push_back(std::move(group.front()));
+        return;
+    }
+    std::set<std::string> used;
+    for (BusMethod& method : group) {
+        std::string candidate = method.inSignature.empty() ? name : name + "_" + method.inSignature;
+        for (int n = 2; used.count(candidate) != 0; ++n) {
+            candidate = name + "_" + method.inSignature + "_" + std::to_string(n);
+        }
+        used.insert(candidate);
+        method.busName = candidate;
+        methods_.push_back(std::move(method));
+    }
+}
+
+BusInterface BusInterface::describe(const std::string& typeName, Reflector& reflector) {
+    BusInterface interface;
+    interface.typeName_ = typeName;
+    interface.name_ = interfaceNameOf(typeName);
+    // Properties first: the interpreter resolves a step as a property before a method, so a
+    // method that shares a property's name is unreachable.
+    const std::set<std::string> propertyNames = interface.describeProperties(reflector);
     std::map<std::string, std::vector<BusMethod>> overloads;
     std::vector<std::string> order;
     for (const auto& method : reflector.Methods()->getMethods()) {
         if (!method) {
             continue;
         }
-        const std::string name = method->getMethodName();
-        const MethodSignature* signature = signatureOf(*method);
-        std::optional<std::vector<ParameterSignature>> parameters;
-        std::string returnType;
-        if (signature) {
-            parameters = signature->parameters;
-            returnType = signature->returnType;
-        } else {
-            parameters = parseParameters(method->getParameters());
-            returnType = method->getReturnType();
-        }
-        const std::string label = name + "(" + method->getParameters() + ")";
-        if (propertyNames.count(name) != 0) {
-            interface.omissions_.push_back(
-                {label, "a property of the same name hides the method from the interpreter"});
-            continue;
-        }
-        if (!isMemberName(name)) {
-            interface.omissions_.push_back({label, "\"" + name + "\" is no D-Bus member name"});
-            continue;
-        }
-        if (!parameters) {
-            interface.omissions_.push_back({label, "the parameters text \"" +
-                                                       method->getParameters() +
-                                                       "\" does not parse into typed parameters"});
-            continue;
-        }
-        BusMethod exported;
-        exported.reflectedName = name;
-        exported.result = BusType::of(returnType);
-        std::string problem;
-        if (!exported.result.exportable()) {
-            problem = "the result: " + exported.result.problem();
-        }
-        for (const ParameterSignature& parameter : *parameters) {
-            BusArgument argument{parameter.name, BusType::of(parameter.type)};
-            if (problem.empty() && (!argument.type.exportable() || argument.type.isVoid())) {
-                problem = "parameter \"" + parameter.name + "\": " +
-                          (argument.type.isVoid() ? std::string("VOID is no parameter type")
-                                                  : argument.type.problem());
+        if (auto exported = interface.describeMethod(*method, propertyNames)) {
+            if (overloads.find(exported->reflectedName) == overloads.end()) {
+                order.push_back(exported->reflectedName);
             }
-            exported.inSignature += argument.type.signature;
-            exported.arguments.push_back(std::move(argument));
+            overloads[exported->reflectedName].push_back(std::move(*exported));
         }
-        if (!problem.empty()) {
-            interface.omissions_.push_back({label, problem});
-            continue;
-        }
-        if (overloads.find(name) == overloads.end()) {
-            order.push_back(name);
-        }
-        overloads[name].push_back(std::move(exported));
     }
-
     for (const std::string& name : order) {
-        auto& group = overloads[name];
-        if (group.size() == 1) {
-            group.front().busName = name;
-            interface.methods_.push_back(std::move(group.front()));
-            continue;
-        }
-        std::set<std::string> used;
-        for (BusMethod& method : group) {
-            std::string candidate =
-                method.inSignature.empty() ? name : name + "_" + method.inSignature;
-            for (int n = 2; used.count(candidate) != 0; ++n) {
-                candidate = name + "_" + method.inSignature + "_" + std::to_string(n);
-            }
-            used.insert(candidate);
-            method.busName = candidate;
-            interface.methods_.push_back(std::move(method));
-        }
+        interface.nameOverloads(name, overloads[name]);
     }
     return interface;
 }

@@ -83,7 +83,8 @@ public:
     // The D-Bus interface name of a reflected type name.
     static std::string interfaceNameOf(const std::string& typeName);
 
-    // Parses a free-form parameters text into typed parameters; nullopt when it does not parse.
+    // Reads a free-form parameters text into typed parameters with the framework's one reader of
+    // such texts (MemberParameterText); nullopt when it cannot read it.
     static std::optional<std::vector<ParameterSignature>> parseParameters(const std::string& text);
 
     // The introspection XML of the interface; `emitting` names the properties whose changes are
@@ -109,6 +110,11 @@ public:
     ///@}
 
 private:
+    std::set<std::string> describeProperties(Reflector& reflector);
+    std::optional<BusMethod> describeMethod(Method& method,
+                                            const std::set<std::string>& propertyNames);
+    void nameOverloads(const std::string& name, std::vector<BusMethod>& group);
+
     std::string name_;
     std::string typeName_;
     std::vector<BusMethod> methods_;

@@ -3,6 +3,8 @@
 
 #include "bus/internal/Trimmed.h"
 #include "reflection/ReflectorFactory.h"
+#include "reflection/StructureLayout.h"
+#include "reflection/TypeCatalogue.h"
 
 namespace PlexaUnified::Bus {
 
@@ -12,81 +14,97 @@ std::string trimmed(const std::string& text) {
     return detail::trimmed(text, " \t");
 }
 
-// The kind and signature of a single (non-list) type name.
-void classify(const std::string& name, BusType::Kind& kind, std::string& signature) {
-    using Kind = BusType::Kind;
-    struct Builtin {
-        const char* name;
-        Kind kind;
-        const char* signature;
-    };
-    static const Builtin builtins[] = {
-        {"int", Kind::Int, "i"},
-        {"unsigned int", Kind::UnsignedInt, "u"},
-        {"long", Kind::Long, "i"},
-        {"long long", Kind::LongLong, "x"},
-        {"bool", Kind::Bool, "b"},
-        {"float", Kind::Float, "d"},
-        {"char", Kind::Char, "y"},
-        {"string", Kind::Text, "s"},
-        {"std::string", Kind::Text, "s"},
-        {"wstring", Kind::WideText, "s"},
-        {"std::wstring", Kind::WideText, "s"},
-        {"plexa::SecureString", Kind::SecureText, "s"},
-        {"securestring", Kind::SecureText, "s"},
-    };
-    for (const Builtin& builtin : builtins) {
-        if (name == builtin.name) {
-            kind = builtin.kind;
-            signature = builtin.signature;
-            return;
+// The bridge's form of a catalogue type: its kind and its signature as a single value.
+struct BusForm {
+    BusType::Kind kind = BusType::Kind::Unknown;
+    const char* signature = "";
+};
+
+// Attaches the bridge's one table to the catalogue, once.
+void attachForms() {
+    static const bool attached = [] {
+        using Kind = BusType::Kind;
+        TypeForms<BusForm> forms;
+        forms.forBuiltin("int", {Kind::Int, "i"})
+            .forBuiltin("unsigned int", {Kind::UnsignedInt, "u"})
+            .forBuiltin("long", {Kind::Long, "i"})
+            .forBuiltin("long long", {Kind::LongLong, "x"})
+            .forBuiltin("bool", {Kind::Bool, "b"})
+            .forBuiltin("float", {Kind::Float, "d"})
+            .forBuiltin("char", {Kind::Char, "y"})
+            .forBuiltin("string", {Kind::Text, "s"})
+            .forBuiltin("wstring", {Kind::WideText, "s"})
+            .forBuiltin("plexa::SecureString", {Kind::SecureText, "s"})
+            .forKind(TypeKind::Enumeration, {Kind::Enumeration, "s"})
+            .forKind(TypeKind::Structure, {Kind::Structure, "s"})
+            .forKind(TypeKind::BusinessObject, {Kind::Object, "o"})
+            .forKind(TypeKind::Callback, {Kind::Callback, ""});
+        TypeCatalogue::attach(std::move(forms));
+        return true;
+    }();
+    (void)attached;
+}
+
+bool isCallback(const std::string& name) {
+    return name == "callback" || ReflectorFactory::HasReflectorFactoryMethodForCallback(name);
+}
+
+// The fields of a structure registered with fields; false when one of them cannot travel.
+bool recordOf(const std::shared_ptr<const StructureLayout>& layout, BusType& type) {
+    std::string signature = "(";
+    for (const StructureFieldType& field : layout->fields) {
+        BusType fieldType = BusType::of(field.type);
+        if (fieldType.signature.empty()) {
+            return false;
         }
+        signature += fieldType.signature;
+        type.fields.push_back(std::move(fieldType));
     }
-    if (name == "callback" || ReflectorFactory::HasReflectorFactoryMethodForCallback(name)) {
-        kind = Kind::Callback;
-    } else if (ReflectorFactory::HasReflectorFactoryMethodForEnum(name)) {
-        kind = Kind::Enumeration;
-        signature = "s";
-    } else if (ReflectorFactory::HasReflectorFactoryMethodForStruct(name)) {
-        kind = Kind::Structure;
-        signature = "s";
-    } else if (ReflectorFactory::HasReflectorFactoryMethod(name)) {
-        kind = Kind::Object;
-        signature = "o";
-    } else {
-        kind = Kind::Unknown;
-    }
+    type.layout = layout;
+    type.signature = signature + ")";
+    return !layout->fields.empty();
 }
 
 }  // namespace
 
 BusType BusType::of(const std::string& reflectedText) {
+    attachForms();
     BusType type;
     type.reflected = trimmed(reflectedText);
     if (type.reflected == "VOID" || type.reflected == "void") {
         type.kind = Kind::Void;
         return type;
     }
-    const std::string prefix = "list(";
-    if (type.reflected.size() > prefix.size() + 1 &&
-        type.reflected.compare(0, prefix.size(), prefix) == 0 && type.reflected.back() == ')') {
+    TypeDescription description = TypeCatalogue::describe(type.reflected);
+    type.element = type.reflected;
+    if (description.isList() ||
+        (description.kind == TypeKind::Unknown && !description.elementName.empty() &&
+         type.reflected.back() == ')')) {
         type.list = true;
-        type.element = trimmed(
-            type.reflected.substr(prefix.size(), type.reflected.size() - prefix.size() - 1));
-    } else {
-        type.element = type.reflected;
+        type.element = trimmed(description.elementName);
+        description = TypeCatalogue::describe(type.element);
     }
-    std::string signature;
-    classify(type.element, type.kind, signature);
+    if (isCallback(type.element)) {
+        type.kind = Kind::Callback;
+        return type;
+    }
+    const BusForm* form =
+        description.isList() ? nullptr : TypeCatalogue::formOf<BusForm>(description);
+    type.kind = form ? form->kind : Kind::Unknown;
     if (type.kind == Kind::Callback || type.kind == Kind::Unknown) {
         return type;
     }
     if (!type.list) {
-        type.signature = signature;
+        if (type.kind == Kind::Structure && description.layout &&
+            recordOf(description.layout, type)) {
+            return type;
+        }
+        type.fields.clear();
+        type.signature = form->signature;
     } else if (type.kind == Kind::Structure) {
         type.signature = "s";  // a list of structures travels as the plug-in's list text
     } else {
-        type.signature = "a" + signature;
+        type.signature = std::string("a") + form->signature;
     }
     return type;
 }

@@ -1,9 +1,15 @@
 // BusType: how one reflection type name travels on D-Bus.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/Export.h"
+
+namespace PlexaUnified {
+struct StructureLayout;
+}
 
 namespace PlexaUnified::Bus {
 
@@ -18,7 +24,8 @@ namespace PlexaUnified::Bus {
 //   | char                                    | y     |
 //   | string, wstring, plexa::SecureString    | s     |
 //   | enumeration (registered by a plug-in)   | s (the value's name)        |
-//   | structure (registered by a plug-in)     | s (the structure's text)    |
+//   | structure registered with fields only   | (...) of its fields' types, e.g. (ii) |
+//   | other structure (hand-written text)     | s (the structure's text)    |
 //   | business object (registered reflector)  | o (its object path, "/" for none) |
 //   | list(T) of the above but structures     | a + T's signature           |
 //   | list(structure)                         | s (the plug-in's list text) |
@@ -26,8 +33,10 @@ namespace PlexaUnified::Bus {
 //   | VOID                                    | nothing (no out argument)   |
 //   | anything else                           | not exported                |
 //
-// Enumerations, structures and business objects are recognised by the reflector factories
-// their plug-in registered, so a type is only known once its plug-in is loaded.
+// What a name stands for comes from the type catalogue (TypeCatalogue::describe), the D-Bus form
+// of each kind and built-in from the bridge's one table attached to it; so a type a plug-in
+// registers is known, with its D-Bus form, once the plug-in is loaded, with no edit here. A
+// name registered as a callback never travels, whatever else it is registered as.
 // Thread-safety: `of` reads the reflection registries, which are filled on the dispatcher
 // thread; call it there.
 struct PLEXA_EXPORT BusType {
@@ -58,6 +67,9 @@ struct PLEXA_EXPORT BusType {
     bool list = false;
     std::string element;    // the element type text of a list, else the type text itself
     std::string signature;  // empty for Void, Callback and Unknown
+    // A structure that travels as a D-Bus struct: its layout and its fields' types, in order.
+    std::shared_ptr<const StructureLayout> layout;
+    std::vector<BusType> fields;
 
     // The D-Bus form of `reflected` (surrounding blanks ignored).
     static BusType of(const std::string& reflected);
@@ -66,6 +78,8 @@ struct PLEXA_EXPORT BusType {
     bool isVoid() const { return kind == Kind::Void; }
     // Whether values of the type can travel on the bus.
     bool exportable() const { return !signature.empty() || kind == Kind::Void; }
+    // Whether values travel as a D-Bus struct of their fields.
+    bool isRecord() const { return layout != nullptr && !list; }
     // Why a type is not exportable, for the annotations of left-out members.
     std::string problem() const;
 };

@@ -67,6 +67,32 @@ BusValue BusValue::structure(std::vector<BusValue> fields) {
     return BusValue(std::move(signature), {}, std::move(fields));
 }
 
+BusValue BusValue::packedArray(char elementCode, std::string bytes) {
+    BusValue value(std::string("a") + elementCode, std::move(bytes), {});
+    value.packed_ = true;
+    return value;
+}
+
+std::size_t BusValue::widthOf(char typeCode) {
+    switch (typeCode) {
+        case 'y':
+            return 1;
+        case 'n':
+        case 'q':
+            return 2;
+        case 'b':
+        case 'i':
+        case 'u':
+            return 4;
+        case 'x':
+        case 't':
+        case 'd':
+            return 8;
+        default:
+            return 0;
+    }
+}
+
 bool BusValue::isBasic() const {
     switch (typeCode()) {
         case 'y':

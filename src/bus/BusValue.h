@@ -2,7 +2,9 @@
 // thread without touching the connection.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <variant>
 #include <vector>
@@ -50,6 +52,13 @@ public:
     static BusValue structure(std::vector<BusValue> fields);
     ///@}
 
+    // An array of fixed-size basic elements (`y b n q i u x t d`) held packed as its wire
+    // bytes: each element `widthOf(elementCode)` bytes in host order (`b` as a 32-bit 0 or 1).
+    // Such an array takes the memory of its bytes, not one value per element.
+    static BusValue packedArray(char elementCode, std::string bytes);
+    // The wire width of a fixed-size basic type code; 0 for any other code.
+    static std::size_t widthOf(char typeCode);
+
     // The value's D-Bus signature ("i", "as", "a{sv}", ...); empty for a default-made value.
     const std::string& signature() const { return signature_; }
     // The first character of the signature ('\0' for a default-made value), and whether the value
@@ -71,8 +80,23 @@ public:
     const Basic& basicValue() const { return basic_; }
 
     // Array elements, the one inner value of a variant, the key and value of a dictionary entry,
-    // the fields of a structure.
+    // the fields of a structure. Empty for a packed array.
     const std::vector<BusValue>& children() const { return children_; }
+
+    // Whether the value is a packed array; its bytes and its elements.
+    bool isPacked() const { return packed_; }
+    const std::string& packedBytes() const { return std::get<std::string>(basic_); }
+    std::size_t packedCount() const {
+        return packed_ ? packedBytes().size() / widthOf(signature_[1]) : 0;
+    }
+    // Element `index` of a packed array read as T (the element's C type: std::uint8_t for `y`,
+    // std::int32_t for `b` and `i`, ...).
+    template <typename T>
+    T packedAt(std::size_t index) const {
+        T value{};
+        std::memcpy(&value, packedBytes().data() + index * sizeof(T), sizeof(T));
+        return value;
+    }
 
     // Equal when signature, basic part and children are equal.
     bool operator==(const BusValue& other) const = default;
@@ -83,6 +107,7 @@ private:
     std::string signature_;
     Basic basic_;
     std::vector<BusValue> children_;
+    bool packed_ = false;
 };
 
 }  // namespace PlexaUnified::Bus

@@ -1,7 +1,16 @@
-// The host's start and end: a name already owned, a bus that goes away.
+// The host's start and end: a name already owned, a bus that goes away, a stop signal while
+// calls are queued.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 
 #include "BusWorld.h"
+#include "SdBusClient.h"
 
 namespace bustest {
 namespace {
@@ -29,6 +38,51 @@ TEST(BusLifecycle, TheBridgeEndsWithAFailureWhenTheBusGoesAway) {
     EXPECT_NE(world.bridgeErrors().find("plexa-busd: the bus connection failed: "),
               std::string::npos)
         << world.bridgeErrors();
+}
+
+TEST(BusLifecycle, OnSigtermQueuedCallsFailAndTheRunningOneIsAnswered) {
+    const std::string probe = "/org/plexa/Unified/ProbeService";
+    const std::string probeInterface = "org.plexa.Unified.ProbeService";
+    BusWorld world;
+    const std::string fifo = world.folder() + "/gate";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    SdBusClient client(world.address());
+    auto running = client.send(probe, probeInterface, "waitFor", [&](sd_bus_message* m) {
+        return sd_bus_message_append(m, "s", fifo.c_str());
+    });
+    // The FIFO opens for writing once waitFor reads it: the dispatcher thread is inside it.
+    int gate = -1;
+    const auto deadline = std::chrono::steady_clock::now() + plexatest::kHangGuard;
+    while (gate < 0 && std::chrono::steady_clock::now() < deadline) {
+        client.wait(client.send(probe, "org.freedesktop.DBus.Peer", "Ping"));
+        gate = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_TRUE(gate >= 0 || errno == ENXIO);
+    }
+    ASSERT_GE(gate, 0) << "waitFor never opened the FIFO";
+    std::vector<std::shared_ptr<SdBusClient::Reply>> queued;
+    for (int i = 0; i < 3; ++i)
+        queued.push_back(client.send(probe, probeInterface, "bump"));
+    // The bus thread answers a Ping after it has read the calls sent before it.
+    auto ping = client.send(probe, "org.freedesktop.DBus.Peer", "Ping");
+    client.wait(ping);
+    ASSERT_TRUE(ping->ok());
+    kill(world.bridgePid(), SIGTERM);
+    for (const auto& reply : queued) {
+        client.wait(reply);
+        EXPECT_EQ(reply->errorName, "org.plexa.Unified.Error.Stopping");
+        EXPECT_EQ(reply->errorMessage, "The bridge is stopping");
+    }
+    auto late = client.call(probe, probeInterface, "bump");
+    EXPECT_EQ(late.errorName, "org.plexa.Unified.Error.Stopping");
+    // The running call finishes and is answered; then the bridge ends.
+    ASSERT_EQ(write(gate, "ab", 2), 2);
+    close(gate);
+    client.wait(running);
+    ASSERT_TRUE(running->ok()) << running->errorName << ": " << running->errorMessage;
+    std::int32_t read = 0;
+    ASSERT_GE(sd_bus_message_read(running->message.get(), "i", &read), 0);
+    EXPECT_EQ(read, 2);
+    EXPECT_EQ(world.waitBridge(), 0);
 }
 
 TEST(BusLifecycle, UsageErrorsExitWithTwo) {

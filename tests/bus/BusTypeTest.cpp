@@ -1,8 +1,23 @@
 // The type mapping and the parsing of free-form parameters texts.
 #include <gtest/gtest.h>
 
+#include "FunctionMethod.h"
 #include "bus/BusInterface.h"
 #include "bus/BusType.h"
+#include "bus/internal/ObjectTable.h"
+#include "bus/internal/ValueCodec.h"
+#include "reflection/ActualParameter.h"
+#include "reflection/Methods.h"
+#include "reflection/ReflectionBuilder.h"
+#include "reflection/Reflector.h"
+#include "reflection/StructureBuilder.h"
+
+// A structure a plug-in would register with fields only.
+struct BusTestSpan {
+    static constexpr const char* kReflectedName = "BusTestSpan";
+    int start = 0;
+    int end = 0;
+};
 
 namespace PlexaUnified::Bus {
 namespace {
@@ -76,6 +91,47 @@ TEST(BusInterface, InterfaceNamesAreValidDBusNames) {
     EXPECT_EQ(BusInterface::interfaceNameOf("ContactService"), "org.plexa.Unified.ContactService");
     EXPECT_EQ(BusInterface::interfaceNameOf("plexa::Thing"), "org.plexa.Unified.plexa__Thing");
     EXPECT_EQ(BusInterface::interfaceNameOf("9Lives"), "org.plexa.Unified._9Lives");
+}
+
+class EmptyReflector : public Reflector {
+public:
+    std::shared_ptr<FormalParameter> toFormalParameter() override { return nullptr; }
+};
+
+TEST(BusType, AStructureRegisteredAtRunTimeWithFieldsTravelsAsAStructOfThem) {
+    EXPECT_FALSE(BusType::of("BusTestSpan").exportable());
+    // The registration is the only edit: the bridge learns the type from the catalogue.
+    structure<BusTestSpan>().field("start", &BusTestSpan::start).field("end", &BusTestSpan::end);
+    const BusType span = BusType::of("BusTestSpan");
+    EXPECT_EQ(span.signature, "(ii)");
+    EXPECT_EQ(BusType::of("list(BusTestSpan)").signature, "s");
+
+    EmptyReflector reflector;
+    const auto any = [](const plexatest::FunctionMethod::Params&) { return true; };
+    const auto none = [](const plexatest::FunctionMethod::Params&) { return nullptr; };
+    reflector.Methods()->addMethod(std::make_shared<plexatest::FunctionMethod>(
+        "BusTestSpan", "BusTestSpan span", "shift", any, none));
+    const std::string xml = BusInterface::describe("SpanService", reflector).toXml({});
+    EXPECT_NE(xml.find("<arg name=\"span\" type=\"(ii)\" direction=\"in\"/>"), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<arg name=\"result\" type=\"(ii)\" direction=\"out\"/>"), std::string::npos)
+        << xml;
+
+    // Both directions, field by field.
+    ObjectTable objects([](const std::string&) { return ServiceLookup{}; }, 4, 0);
+    ValueCodec codec(objects, false);
+    std::string problem;
+    auto parameter =
+        codec.toParameter(BusArgument{"span", span},
+                          BusValue::structure({BusValue::int32(9), BusValue::int32(17)}), problem);
+    auto* typed = dynamic_cast<ActualParameter<BusTestSpan>*>(parameter.get());
+    ASSERT_NE(typed, nullptr) << problem;
+    EXPECT_EQ(typed->getParameterValue().start, 9);
+    EXPECT_EQ(typed->getParameterValue().end, 17);
+    BusFailure failure;
+    auto value = codec.toBus(span, ReflectedType<BusTestSpan>::result(BusTestSpan{3, 4}), failure);
+    ASSERT_TRUE(value) << failure.message;
+    EXPECT_EQ(*value, BusValue::structure({BusValue::int32(3), BusValue::int32(4)}));
 }
 
 }  // namespace

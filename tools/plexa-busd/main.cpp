@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,8 @@ namespace {
 
 constexpr int kSuccess = 0;
 constexpr int kFailed = 1;
+// After a stop signal, how long the call running then may take before plexa-busd exits anyway.
+constexpr std::chrono::seconds kStopBound{10};
 constexpr int kBadInput = 2;
 
 // The system bus admits a name owner only with a policy file; the one this tool ships must be
@@ -192,11 +196,23 @@ int main(int argc, char** argv) {
             unified->Reset();
             return fail(e.what(), kFailed);
         }
-        std::thread signals([&stop, &stopSignals, wake]() {
+        // On a stop signal the bridge refuses new calls and fails the queued ones at once; the
+        // loop below ends when the running call returns, or plexa-busd exits after kStopBound.
+        std::mutex finishedLock;
+        std::condition_variable finishedChanged;
+        bool finished = false;
+        std::thread signals([&, wake]() {
             int signal = 0;
             sigwait(&stopSignals, &signal);
+            bridge->requestStop();
             stop = true;
             wake();
+            std::unique_lock<std::mutex> lock(finishedLock);
+            if (!finishedChanged.wait_for(lock, kStopBound, [&finished] { return finished; })) {
+                std::cerr << "plexa-busd: a call did not return within " << kStopBound.count()
+                          << " s of the stop signal; exiting\n";
+                _exit(kFailed);
+            }
         });
         bridge->start();
         while (!stop) {
@@ -209,6 +225,11 @@ int main(int argc, char** argv) {
             }
         }
         bridge->stop();
+        {
+            std::lock_guard<std::mutex> lock(finishedLock);
+            finished = true;
+        }
+        finishedChanged.notify_all();
         kill(getpid(), SIGTERM);  // releases the signal thread if no signal came
         signals.join();
         result = code;

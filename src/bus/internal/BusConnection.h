@@ -7,57 +7,65 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
-#include <systemd/sd-bus.h>
-
 #include "bus/internal/BusMessages.h"
+#include "bus/internal/BusOutbox.h"
+#include "bus/internal/SdBusHandles.h"
 
 namespace PlexaUnified::Bus {
 
 // Owns one sd-bus connection and the bus thread, the only thread that touches it. The bus thread
-// reads method calls for every object path, refuses callers whose uid is not allowed and calls
-// beyond the pending limit at once, and hands every other call, decoded into plain data, to the
+// reads method calls for every object path, refuses at once callers whose uid is not allowed (or
+// not known), calls beyond the pending limit and calls whose arguments would take more than the
+// bytes left of the in-flight budget, and hands every other call, decoded into plain data, to the
 // call handler (which queues it for the dispatcher thread and returns). Answers and signals come
 // back through `post` from any thread and are sent by the bus thread in the order posted.
 //
-// A call whose caller has gone away is still answered (the bus drops the answer); nothing on the
-// server side depends on the caller staying.
+// Every call that expects a reply gets exactly one: its answer, a refusal, or, when the bridge
+// stops first, the error "org.plexa.Unified.Error.Stopping". A reply that cannot be built is
+// replaced by an error with a fixed text. A call whose caller has gone away is still answered
+// (the bus drops the answer).
 //
-// Thread-safety: `post`, `pendingCalls` and `stop` are thread-safe; construction and `start` on
-// one thread before sharing.
-class BusConnection {
+// Thread-safety: `post`, `pendingCalls`, `requestStop`, `setRunning` and `stop` are thread-safe;
+// construction and `start` on one thread before sharing.
+class BusConnection : public BusOutbox {
 public:
     struct Options {
         std::string address;  // "session", "system" or a D-Bus address
         std::string name;     // the well-known name to own
         std::set<uid_t> allowedUids;
         std::size_t maxPendingCalls = 1024;
+        std::size_t maxPendingBytes = 256u << 20;
     };
     using CallHandler = std::function<void(IncomingCall call)>;
     using ClosedHandler = std::function<void(const std::string& reason)>;
 
     // Connects and owns the name. Throws std::runtime_error whose message says what failed.
     BusConnection(Options options, CallHandler onCall, ClosedHandler onClosed);
-    ~BusConnection();
+    ~BusConnection() override;
     BusConnection(const BusConnection&) = delete;
     BusConnection& operator=(const BusConnection&) = delete;
 
     // Starts the bus thread.
     void start();
-    // Stops and joins the bus thread (sending what was posted before); unanswered calls are
-    // dropped. Idempotent; not from the bus thread.
+    // From now on new calls are refused with the Stopping error, and every call received and
+    // not answered yet gets it too, but the one marked running; answers still go out.
+    void requestStop();
+    // Marks the call the dispatcher thread runs now (0: none); the one a stop request spares.
+    void setRunning(std::uint64_t id) { running_.store(id); }
+    // Stops and joins the bus thread, sending what was posted before; every call not answered
+    // by then gets the Stopping error. Idempotent; not from the bus thread.
     void stop();
 
     // Queues an answer or a signal for the bus thread.
-    void post(Outgoing message);
-    void post(std::vector<Outgoing> messages);
+    void post(Outgoing message) override;
 
     // Calls received and not yet answered.
     std::size_t pendingCalls() const { return pending_.load(std::memory_order_relaxed); }
@@ -65,34 +73,49 @@ public:
     const std::string& uniqueName() const { return uniqueName_; }
 
 private:
+    struct Pending {
+        detail::MessageHandle message;
+        std::size_t bytes = 0;
+    };
     static int onMessage(sd_bus_message* message, void* self, sd_bus_error* error);
     static int onNameOwnerChanged(sd_bus_message* message, void* self, sd_bus_error* error);
     int handle(sd_bus_message* message);
+    bool admit(sd_bus_message* message);
     void run();
+    bool waitForWork();
     void drainOutbox();
     void send(const Outgoing& message);
-    bool callerAllowed(sd_bus_message* message, uid_t& uid);
+    void sendSignal(const Outgoing& message);
+    void answer(sd_bus_message* call, const Outgoing& message);
+    void refuse(sd_bus_message* call, const char* name, const std::string& text);
+    void failPending();
+    void failQueued();
+    std::optional<uid_t> callerUid(const char* sender);
     void wake();
 
     Options options_;
     CallHandler onCall_;
     ClosedHandler onClosed_;
-    sd_bus* bus_ = nullptr;
-    sd_bus_slot* fallbackSlot_ = nullptr;
-    sd_bus_slot* ownerSlot_ = nullptr;
-    int wakeFd_ = -1;
+    detail::BusHandle bus_;
+    detail::SlotHandle fallbackSlot_;
+    detail::SlotHandle ownerSlot_;
+    detail::FileDescriptor wakeFd_;
     std::string uniqueName_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> refusing_{false};
     std::atomic<std::size_t> pending_{0};
+    std::atomic<std::uint64_t> running_{0};
 
     std::mutex outboxLock_;
     std::vector<Outgoing> outbox_;
 
     // Bus thread only.
     std::uint64_t nextCallId_ = 1;
-    std::unordered_map<std::uint64_t, sd_bus_message*> calls_;
-    std::unordered_map<std::string, uid_t> senderUids_;
+    std::size_t pendingBytes_ = 0;
+    bool queuedFailed_ = false;
+    std::unordered_map<std::uint64_t, Pending> calls_;
+    std::unordered_map<std::string, std::optional<uid_t>> senderUids_;
 };
 
 }  // namespace PlexaUnified::Bus

@@ -1,6 +1,7 @@
 // BusProbe: a service for the bridge tests. `waitFor` blocks the dispatcher thread until the test
-// closes a FIFO (a slow call the test controls), `bump` changes a signalled counter, and a few
-// members are ones the bridge must leave out or report.
+// closes a FIFO (a slow call the test controls), `bump` changes a signalled counter, `countBytes`
+// takes a byte list, and a few members are ones the bridge must leave out, report, or answer
+// with texts D-Bus cannot carry as they are.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "FunctionMethod.h"
 #include "foundation/Export.h"
@@ -88,6 +90,12 @@ bool oneString(const Params& p) {
            dynamic_cast<PlexaUnified::ActualParameter<std::string>*>(p->at(0).get());
 }
 
+using ByteList = PlexaUnified::ActualParameter<std::shared_ptr<std::vector<char>>>;
+
+bool oneByteList(const Params& p) {
+    return p && p->size() == 1 && dynamic_cast<ByteList*>(p->at(0).get());
+}
+
 class ProbeReflector : public PlexaUnified::Reflector {
 public:
     explicit ProbeReflector(std::shared_ptr<ProbeService> probe) : service_(std::move(probe)) {
@@ -131,6 +139,28 @@ public:
         methods->addMethod(std::make_shared<Call>(
             "int", "a (broken, parameter list", "strange", none,
             [](const Params&) { return std::make_shared<PlexaUnified::VoidReturnValue>(); }));
+        // The number of bytes it was given (a large call's target).
+        methods->addMethod(std::make_shared<Call>(
+            "int", "list(char) bytes", "countBytes", oneByteList, [](const Params& p) {
+                auto* bytes = dynamic_cast<ByteList*>(p->at(0).get());
+                return std::make_shared<PlexaUnified::TypedReturnValue<int>>(
+                    "int", static_cast<int>(bytes->getParameterValue()->size()));
+            }));
+        // Throws an exception whose text is no UTF-8.
+        methods->addMethod(std::make_shared<Call>("VOID", "", "failBadly", none, [](const Params&) {
+            throw std::runtime_error("caf\xe9 \xff\xfe broken");
+            return std::shared_ptr<ReturnValue>();
+        }));
+        // Texts D-Bus cannot carry as they are: one with a NUL byte, one that is no UTF-8.
+        methods->addMethod(std::make_shared<Call>("string", "", "nulText", none, [](const Params&) {
+            return std::make_shared<PlexaUnified::TypedReturnValue<std::string>>(
+                "string", std::string("before\0after", 12));
+        }));
+        methods->addMethod(
+            std::make_shared<Call>("string", "", "latinText", none, [](const Params&) {
+                return std::make_shared<PlexaUnified::TypedReturnValue<std::string>>("string",
+                                                                                     "caf\xe9");
+            }));
         methods->addMethod(std::make_shared<Call>(
             "VOID", "callback listener", "listen", none,
             [](const Params&) { return std::make_shared<PlexaUnified::VoidReturnValue>(); }));
