@@ -17,6 +17,7 @@
 #include "foundation/Mutex.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/SteadyClock.h"
+#include "foundation/TraceRecorder.h"
 #include "framework/DispatcherAccessExceptionImpl.h"
 
 namespace PlexaUnified {
@@ -311,6 +312,10 @@ std::int64_t ServicesDispatcher::State::executeTask(const std::shared_ptr<plexa:
     const std::int64_t completed = plexa::SteadyClock::now();
     completionTime.store(completed, std::memory_order_release);
     recordCompletion(task, pickUp != 0 ? completed - pickUp : 0);
+    if (plexa::TraceRecorder::enabled()) {
+        plexa::TraceRecorder::record(plexa::TraceRecorder::Category::Task, task->getName(), pickUp,
+                                     completed - pickUp);
+    }
     const std::int64_t elapsed = pickUp != 0 ? toMillis(completed - pickUp) : 0;
     if (elapsed > kGuardExecutionTimeMs) {
         PLEXA_LOG_INFO(g_logger, kFile, "PlexaUnified::ServicesDispatcher::executeTask",
