@@ -97,7 +97,8 @@ struct ServicesDispatcher::State {
     std::string lastTaskName;
 
     // Diagnostics: written by the dispatcher thread, read by snapshot().
-    void recordCompletion(const std::shared_ptr<plexa::Task>& task, std::int64_t nanos);
+    void recordCompletion(const std::shared_ptr<plexa::Task>& task, std::int64_t pickUp,
+                          std::int64_t nanos);
     // Claims the stall of the task taken at `pickUp` (true once per task) and counts it;
     // fills `stalled` when an observer is registered. Call under taskInfoLock.
     void claimStall(std::int64_t pickUp, std::int64_t elapsedMs,
@@ -311,7 +312,7 @@ std::int64_t ServicesDispatcher::State::executeTask(const std::shared_ptr<plexa:
     task->execute();
     const std::int64_t completed = plexa::SteadyClock::now();
     completionTime.store(completed, std::memory_order_release);
-    recordCompletion(task, pickUp != 0 ? completed - pickUp : 0);
+    recordCompletion(task, pickUp, pickUp != 0 ? completed - pickUp : 0);
     if (plexa::TraceRecorder::enabled()) {
         plexa::TraceRecorder::record(plexa::TraceRecorder::Category::Task, task->getName(), pickUp,
                                      completed - pickUp);
@@ -448,17 +449,20 @@ std::int64_t ServicesDispatcher::State::computeTimeElapsedSinceLastTaskCompletio
 // ---- Diagnostics ---------------------------------------------------------------------------
 
 void ServicesDispatcher::State::recordCompletion(const std::shared_ptr<plexa::Task>& task,
-                                                 std::int64_t nanos) {
+                                                 std::int64_t pickUp, std::int64_t nanos) {
     // Only the dispatcher thread writes the counter: a plain increment, no locked operation.
     tasksRun.store(tasksRun.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (nanos <= longestNanos.load(std::memory_order_relaxed))
         return;
-    std::string name = task->getName();
     std::lock_guard<std::mutex> lock(taskInfoLock);
-    if (nanos > longestNanos.load(std::memory_order_relaxed)) {
-        longestNanos.store(nanos, std::memory_order_relaxed);
-        longestTaskName.swap(name);
-    }
+    if (nanos <= longestNanos.load(std::memory_order_relaxed))
+        return;
+    longestNanos.store(nanos, std::memory_order_relaxed);
+    // The name copied at pick-up, unless the task pumped and a task it ran was taken since.
+    if (pickUpTime.load(std::memory_order_relaxed) == pickUp)
+        longestTaskName = lastTaskName;
+    else
+        longestTaskName = task->getName();
 }
 
 void ServicesDispatcher::State::claimStall(std::int64_t pickUp, std::int64_t elapsedMs,
