@@ -25,10 +25,14 @@ public:
     // "major.minor.patch" of the loaded framework library; a static text.
     static const char* text() noexcept;
 
-    // True when the loaded library can host code built against the headers in use: same major
-    // version, and a minor version at least as new as the headers'.
+    // True when the loaded library can host code built against the headers in use: while 0.x
+    // the same major and minor version (every minor release may change the ABI); from 1.0 on
+    // the same major version and a minor version at least as new as the headers'.
     static bool isCompatibleWithHeaders() noexcept {
-        return major() == PLEXA_UNIFIED_VERSION_MAJOR && minor() >= PLEXA_UNIFIED_VERSION_MINOR;
+        if (major() != PLEXA_UNIFIED_VERSION_MAJOR)
+            return false;
+        return PLEXA_UNIFIED_VERSION_MAJOR == 0 ? minor() == PLEXA_UNIFIED_VERSION_MINOR
+                                                : minor() >= PLEXA_UNIFIED_VERSION_MINOR;
     }
 };
 

@@ -1,16 +1,21 @@
 // Reads the library manifests and loads plug-in libraries on the dispatcher thread.
 #include "framework/internal/LibraryLoader.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -18,15 +23,19 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "PlexaUnifiedVersion.h"
 #include "TovikCoreUtils/FileUtils.h"
 #include "TovikCoreUtils/StringUtils.h"
 #include "TovikCoreUtils/SystemUtils.h"
 #include "foundation/Logging.h"
 #include "foundation/TaskDroppedError.h"
+#include "foundation/ThreadName.h"
+#include "framework/ExceptionDescriber.h"
 #include "framework/RegistryKey.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedException.h"
 #include "framework/UnifiedFactory.h"
+#include "framework/internal/ElfImage.h"
 #include "framework/internal/FunctorTask.h"
 #include "framework/internal/ManifestReader.h"
 
@@ -47,6 +56,48 @@ constexpr size_t kMaxPathLength = 4096;
 // by concatenation rather than through a string stream.
 #define PLEXA_LOADER_LOG(level, function, text) \
     PlexaLog(logger, (level), kFile, __LINE__, (function), (text))
+
+// How long a lookup waits for another thread's load of a library.
+constexpr std::chrono::milliseconds kDefaultInjectionWaitLimit{10000};
+constexpr std::chrono::milliseconds kMaxInjectionWaitLimit{3600 * 1000};
+std::atomic<std::int64_t> injectionWaitLimitMs{kDefaultInjectionWaitLimit.count()};
+
+std::string versionText(const ElfImage::Version& version) {
+    return std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+           std::to_string(version.patch);
+}
+
+// True when this framework can host a plug-in built against `built`: while 0.x every minor
+// version may change the ABI, so major and minor must be equal; from 1.0 on the major must be
+// equal and this framework's minor at least the plug-in's.
+bool canHost(const ElfImage::Version& built) {
+    const std::uint32_t major = PLEXA_UNIFIED_VERSION_MAJOR;
+    const std::uint32_t minor = PLEXA_UNIFIED_VERSION_MINOR;
+    if (built.major != major)
+        return false;
+    return major == 0 ? built.minor == minor : built.minor <= minor;
+}
+
+// Why the checked library file must not be loaded, or empty. `unversioned` tells whether it
+// records no framework version.
+std::string refusalOf(const ElfImage& image, const std::string& path, bool& unversioned) {
+    unversioned = false;
+    if (!image.loadable())
+        return image.refusal();
+    static constexpr std::string_view kFrameworkPrefix = "libPlexaUnified.so.";
+    for (const std::string& needed : image.neededLibraries()) {
+        if (needed.starts_with(kFrameworkPrefix) && needed != PLEXA_UNIFIED_SONAME)
+            return path + ": needs the framework library " + needed + ", this framework is " +
+                   PLEXA_UNIFIED_SONAME + " (version " + PLEXA_UNIFIED_VERSION_STRING + ")";
+    }
+    for (const ElfImage::Version& built : image.frameworkVersions()) {
+        if (!canHost(built))
+            return path + ": built against framework version " + versionText(built) +
+                   ", this framework is version " + PLEXA_UNIFIED_VERSION_STRING;
+    }
+    unversioned = image.frameworkVersions().empty();
+    return std::string();
+}
 
 // The module handle is written on the dispatcher thread and read by lookups on any thread.
 void* loadModule(LibraryRecord& record) {
@@ -160,6 +211,18 @@ void LibraryLoader::LoadManifests() {
                                TovikCoreUtils::FileUtils::FileSeparator() + "services";
     std::vector<std::string> subDirectories;
     TovikCoreUtils::FileUtils::getSubDirectories(folder, false, subDirectories);
+    if (subDirectories.empty()) {
+        // An empty list also answers a folder that cannot be read: say which it is.
+        if (DIR* listing = ::opendir(folder.c_str()); listing != nullptr) {
+            ::closedir(listing);
+        } else {
+            const int error = errno;
+            PLEXA_LOADER_LOG(
+                PLEXA_LOG_LEVEL_WARNING, kFunction,
+                "Services folder " + folder +
+                    " cannot be read, so no library is found: " + std::strerror(error));
+        }
+    }
     PLEXA_LOADER_LOG(PLEXA_LOG_LEVEL_INFO, kFunction,
                      std::string("Commencing Zephel Library Loading: ") + folder);
     for (const std::string& directory : subDirectories) {
@@ -395,11 +458,26 @@ LibraryLoader::LoadNeed LibraryLoader::awaitLoad(LibraryRecord& record, bool cla
     };
     if (!settled()) {
         lock.unlock();
+        static constexpr const char* kFunction = "PlexaUnified::LibraryLoader::awaitLoad";
         PLEXA_LOG_DEBUG(
-            logger, kFile, "PlexaUnified::LibraryLoader::awaitLoad",
+            logger, kFile, kFunction,
             "Waiting for the loading of Services Library " << record.path << " on another thread");
+        const std::chrono::milliseconds limit = injectionWaitLimit();
+        const auto start = std::chrono::steady_clock::now();
         lock.lock();
-        record.stateChanged.wait(lock, settled);
+        if (!record.stateChanged.wait_for(lock, limit, settled)) {
+            lock.unlock();
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            PLEXA_LOG_WARNING(logger, kFile, kFunction,
+                              "Stopped waiting for the loading of Services Library "
+                                  << record.path << " on another thread: thread \""
+                                  << plexa::getThreadName() << "\" (" << std::this_thread::get_id()
+                                  << ") waited " << waited.count() << " ms, the limit is "
+                                  << limit.count()
+                                  << " ms; answering from what is registered so far");
+            return LoadNeed::GaveUp;
+        }
     }
     if (record.state == LibraryLoadState::Loading)
         return LoadNeed::LoadingHere;
@@ -427,6 +505,23 @@ bool LibraryLoader::LoadLib(std::shared_ptr<LibraryRecord> record) {
     static constexpr const char* kFunction = "PlexaUnified::LibraryLoader::LoadLib";
     PLEXA_LOG_INFO(logger, kFile, kFunction,
                    "Commencing Loading Services Library " << record->path);
+    // dlopen maps a file it is given unchecked: a truncated file faults the process when the
+    // mapping is touched and a FIFO blocks it for ever, so the file is checked first.
+    bool unversioned = false;
+    std::string refusal = refusalOf(ElfImage::inspect(record->path), record->path, unversioned);
+    if (!refusal.empty()) {
+        PLEXA_LOG_ERROR(
+            logger, kFile, kFunction,
+            "Could not load Services Library " << record->path << ", last error: " << refusal);
+        setLoadState(*record, LibraryLoadState::LoadFailed, std::move(refusal));
+        return false;
+    }
+    if (unversioned) {
+        PLEXA_LOG_WARNING(logger, kFile, kFunction,
+                          "Services Library "
+                              << record->path
+                              << " records no framework version; it is loaded unchecked");
+    }
     void* module = dlopen(record->path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* error = dlerror();
@@ -461,17 +556,16 @@ void LibraryLoader::InjectLibrary(std::shared_ptr<LibraryRecord> record) {
     PLEXA_LOG_INFO(logger, kFile, kFunction, "Commencing Injection for " << record->name);
     // A plug-in must not take the client down while it is loaded: what it registered before
     // failing stays registered, the failure is logged and loading goes on.
+    bool failed = false;
     std::string failure;
     try {
         entry(factory);
-    } catch (const std::exception& e) {
-        failure = e.what();
-    } catch (const UnifiedException& e) {
-        failure = e.getMessage();
     } catch (...) {
-        failure = "unknown exception";
+        // Described by kind, not by text: an exception with an empty message still failed.
+        failed = true;
+        failure = ExceptionDescriber::describeCurrent().text;
     }
-    if (!failure.empty()) {
+    if (failed) {
         PLEXA_LOG_ERROR(logger, kFile, kFunction,
                         "Injection for " << record->name << " failed: " << failure);
         setLoadState(*record, LibraryLoadState::LoadFailed, std::move(failure));
@@ -515,11 +609,22 @@ void LibraryLoader::LoadAndInjectLibrary(std::shared_ptr<LibraryRecord> record) 
     }
 }
 
-bool LibraryLoader::EnsureLoaded(const std::shared_ptr<LibraryRecord>& record) {
-    if (awaitLoad(*record, false) != LoadNeed::Load)
-        return false;
-    LoadAndInjectLibrary(record);
-    return true;
+LibraryLoader::LoadNeed LibraryLoader::EnsureLoaded(const std::shared_ptr<LibraryRecord>& record) {
+    const LoadNeed need = awaitLoad(*record, false);
+    if (need == LoadNeed::Load)
+        LoadAndInjectLibrary(record);
+    return need;
+}
+
+void LibraryLoader::setInjectionWaitLimit(std::chrono::milliseconds limit) {
+    if (limit <= std::chrono::milliseconds::zero())
+        limit = kDefaultInjectionWaitLimit;
+    limit = std::min(limit, kMaxInjectionWaitLimit);
+    injectionWaitLimitMs.store(limit.count(), std::memory_order_relaxed);
+}
+
+std::chrono::milliseconds LibraryLoader::injectionWaitLimit() {
+    return std::chrono::milliseconds(injectionWaitLimitMs.load(std::memory_order_relaxed));
 }
 
 namespace {
@@ -553,7 +658,8 @@ void loadFirstMatch(LibraryLoader& loader,
         PLEXA_LOG_ERROR(logger, kFile, function, missText << key);
         return;
     }
-    if (!loader.EnsureLoaded(record)) {
+    const LibraryLoader::LoadNeed need = loader.EnsureLoaded(record);
+    if (need == LibraryLoader::LoadNeed::Loaded || need == LibraryLoader::LoadNeed::LoadingHere) {
         PLEXA_LOG_DEBUG(logger, kFile, function, kind << key << " is already loaded");
     }
 }

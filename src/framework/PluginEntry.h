@@ -11,6 +11,7 @@
 #include "framework/ExceptionDescriber.h"
 #include "framework/FeatureSet.h"
 #include "framework/FrameworkVersion.h"
+#include "framework/PluginVersionNote.h"
 #include "framework/RegistryKey.h"
 #include "framework/TypeMap.h"
 #include "framework/UnifiedFactory.h"
@@ -25,17 +26,22 @@
 //       PlexaUnified::registerService(factory, std::make_shared<GreetingService>(factory));
 //   }
 //
-// The entry first checks that the loaded framework can host code built against these headers
-// (FrameworkVersion::isCompatibleWithHeaders) and registers nothing, logging an error, when it
-// cannot. It then runs the body; every exception leaving the body is caught and logged at error
-// level with the plug-in's name (logger: the name in lower case), so nothing leaves the entry.
-// Runs on the dispatcher thread, once per load of the library and again after a factory reset.
-#define PLEXA_PLUGIN_ENTRY(Name, factory)                                                  \
-    static void plexaRegister##Name(const std::shared_ptr<PlexaUnified::UnifiedFactory>&); \
-    extern "C" PLEXA_EXPORT void Inject##Name(                                             \
-        std::shared_ptr<PlexaUnified::UnifiedFactory> plexaFactory) {                      \
-        PlexaUnified::runPluginEntry(#Name, plexaFactory, &plexaRegister##Name);           \
-    }                                                                                      \
+// The library file also records the framework version these headers belong to (see
+// PluginVersionNote): the loader refuses a library built for an incompatible framework before
+// any of its code runs. The entry first checks that the loaded framework can host code built
+// against these headers (FrameworkVersion::isCompatibleWithHeaders) and registers nothing, logging
+// an error, when it cannot. It then runs the body; every exception leaving the body is caught and
+// logged at error level with the plug-in's name (logger: the name in lower case), so nothing leaves
+// the entry. Runs on the dispatcher thread, once per load of the library and again after a factory
+// reset.
+#define PLEXA_PLUGIN_ENTRY(Name, factory)                                                     \
+    PLEXA_PLUGIN_VERSION_NOTE(Name, PLEXA_UNIFIED_VERSION_MAJOR, PLEXA_UNIFIED_VERSION_MINOR, \
+                              PLEXA_UNIFIED_VERSION_PATCH)                                    \
+    static void plexaRegister##Name(const std::shared_ptr<PlexaUnified::UnifiedFactory>&);    \
+    extern "C" PLEXA_EXPORT void Inject##Name(                                                \
+        std::shared_ptr<PlexaUnified::UnifiedFactory> plexaFactory) {                         \
+        PlexaUnified::runPluginEntry(#Name, plexaFactory, &plexaRegister##Name);              \
+    }                                                                                         \
     static void plexaRegister##Name(const std::shared_ptr<PlexaUnified::UnifiedFactory>& factory)
 
 namespace PlexaUnified {

@@ -54,6 +54,14 @@ std::size_t UnifiedFactory::getManifestSizeLimit() {
     return ManifestReader::sizeLimit();
 }
 
+void UnifiedFactory::setInjectionWaitLimit(std::chrono::milliseconds limit) {
+    LibraryLoader::setInjectionWaitLimit(limit);
+}
+
+std::chrono::milliseconds UnifiedFactory::getInjectionWaitLimit() {
+    return LibraryLoader::injectionWaitLimit();
+}
+
 void UnifiedFactory::Init() {
     static constexpr const char* kFunction = "PlexaUnified::UnifiedFactory::Init";
     PLEXA_LOG_INFO(logger, kFile, kFunction, "Initializing");

@@ -1,6 +1,7 @@
 // The central object of the framework: registries, dispatchers, loader and plug-in access.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -51,8 +52,8 @@ class TaskDispatcher;
 // Thread-safety: the registry lookups and registrations, getService, the dispatcher getters,
 // the feature-set operations and the authenticator operations may be called from any thread
 // (a lookup on another thread while the library it needs is being injected waits for the
-// injection). Init, Reset, Destroy and setDataPersistor carry no lock and must not run at the
-// same time as other operations on the factory.
+// injection, up to getInjectionWaitLimit()). Init, Reset, Destroy and setDataPersistor carry no
+// lock and must not run at the same time as other operations on the factory.
 class PLEXA_EXPORT UnifiedFactory : public FeatureSetAdapter,
                                     public std::enable_shared_from_this<UnifiedFactory> {
 public:
@@ -91,6 +92,13 @@ public:
     // 16 MiB. Thread-safe.
     static void setManifestSizeLimit(std::size_t bytes);
     static std::size_t getManifestSizeLimit();
+    // How long a lookup on one thread waits while another thread loads or injects the library
+    // it needs (10 s unless changed; far above any sound injection). Past it the lookup logs a
+    // warning naming the library, the waiting thread and the time waited, and answers from the
+    // registry as it stands, often an empty handle. Process-wide; 0 or less restores the
+    // default; more than an hour is taken as an hour. Thread-safe.
+    static void setInjectionWaitLimit(std::chrono::milliseconds limit);
+    static std::chrono::milliseconds getInjectionWaitLimit();
     virtual std::shared_ptr<ServicesDispatcher> getServicesDispatcher();
     virtual std::shared_ptr<Processing::TaskDispatcher> getBackgroundDispatcher();
     // Empty before Init and after Reset.

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "GatedInjection/GatedInjection.h"
 #include "HangGuard.h"
 #include "LogCapture.h"
+#include "foundation/ThreadName.h"
 #include "framework/LibraryLoadState.h"
 #include "framework/LibraryRecord.h"
 #include "framework/UnifiedFactory.h"
@@ -60,6 +63,39 @@ private:
     int count_ = 0;
 };
 
+// Ends the process when the scope it guards has not been left within the hang guard: a lookup
+// that waits without bound cannot be released from outside, and the suite must not hang.
+class AbortOnHang {
+public:
+    AbortOnHang() {
+        watcher_ = std::thread([done = done_.get_future()] {
+            if (done.wait_for(plexatest::kHangGuard) != std::future_status::ready) {
+                std::fputs("a lookup behind an injection never returned\n", stderr);
+                std::abort();
+            }
+        });
+    }
+    ~AbortOnHang() {
+        done_.set_value();
+        watcher_.join();
+    }
+
+private:
+    std::promise<void> done_;
+    std::thread watcher_;
+};
+
+// Sets the wait limit of lookups behind an injection for one test.
+class WaitLimit {
+public:
+    explicit WaitLimit(std::chrono::milliseconds limit) {
+        UnifiedFactory::setInjectionWaitLimit(limit);
+    }
+    ~WaitLimit() { UnifiedFactory::setInjectionWaitLimit(std::chrono::milliseconds::zero()); }
+};
+
+constexpr const char* kGaveUp = "Stopped waiting for the loading of Services Library ";
+
 class ConcurrentLookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,6 +112,7 @@ protected:
                    "</authenticators>");
         addLibrary("CycleA", "<services><service name=\"CycleAService\" id=\"960\"/></services>");
         addLibrary("CycleB", "<services><service name=\"CycleBService\" id=\"961\"/></services>");
+        addLibrary("Joining", "<services><service name=\"JoiningService\" id=\"970\"/></services>");
         // This thread is the dispatcher thread: lookups made here load directly.
         factory = std::make_shared<UnifiedFactory>();
         factory->Init();
@@ -154,6 +191,76 @@ TEST_F(ConcurrentLookupTest, LookupsFromOtherThreadsWaitForTheInjectionInProgres
     EXPECT_EQ(control->gatedRuns, 1);
     EXPECT_EQ(gatedRecord()->loadState(), LibraryLoadState::Injected);
     EXPECT_EQ(log.countContaining("Commencing Injection for Gated"), 1u);
+    EXPECT_EQ(log.countContaining(kGaveUp), 0u);  // the default limit is far above this entry
+}
+
+TEST_F(ConcurrentLookupTest, AnEntryJoiningAHelperThatLooksUpItsOwnLibraryCompletes) {
+    // The helper waits for the injection that waits for the helper: the limit ends that.
+    WaitLimit limit(std::chrono::milliseconds(20));
+    AbortOnHang guard;
+    EXPECT_NE(factory->getService(gatedinjection::kJoiningServiceId), nullptr);
+    {
+        std::lock_guard<std::mutex> lock(control->mutex);
+        EXPECT_EQ(control->joiningRuns, 1);
+        EXPECT_TRUE(control->joiningHelperAnswered);
+        EXPECT_FALSE(control->joiningHelperFound);  // nothing was registered yet
+    }
+    auto record = factory->getLibraryRecord(gatedinjection::kJoiningServiceId);
+    EXPECT_EQ(record->loadState(), LibraryLoadState::Injected);
+    EXPECT_EQ(log.countContaining(kGaveUp + record->path + " on another thread: thread"), 1u);
+}
+
+TEST_F(ConcurrentLookupTest, AWaiterBehindAnEntrySlowerThanTheLimitGetsTheRegistryAsItStands) {
+    WaitLimit limit(std::chrono::milliseconds(20));
+    AbortOnHang guard;
+    std::future<bool> waiterFound;
+    std::thread opener([&] {
+        EXPECT_TRUE(control->waitEntered()) << "the injection entry was never entered";
+        // An ordinary lookup from another thread, while the entry is held past the limit.
+        waiterFound = std::async(std::launch::async, [&] {
+            plexa::setThreadName("slow-waiter");
+            return factory->getService(gatedinjection::kGatedServiceId) != nullptr;
+        });
+        waiterFound.wait();
+        control->openGate();
+    });
+    EXPECT_NE(factory->getService(gatedinjection::kGatedServiceId), nullptr);
+    opener.join();
+    EXPECT_FALSE(waiterFound.get());
+    const std::string path = gatedRecord()->path;
+    size_t warnings = 0;
+    for (const auto& entry : log.entries("library-loader")) {
+        if (entry.message.rfind(kGaveUp + path + " on another thread: thread \"slow-waiter\" (",
+                                0) != 0)
+            continue;
+        ++warnings;
+        EXPECT_EQ(entry.level, PLEXA_LOG_LEVEL_WARNING);
+        EXPECT_NE(
+            entry.message.find(" ms, the limit is 20 ms; answering from what is registered so far"),
+            std::string::npos)
+            << entry.message;
+        EXPECT_NE(entry.message.find(") waited "), std::string::npos) << entry.message;
+    }
+    EXPECT_EQ(warnings, 1u);
+    EXPECT_EQ(control->gatedRuns, 1);
+    EXPECT_EQ(gatedRecord()->loadState(), LibraryLoadState::Injected);
+}
+
+TEST(InjectionWaitLimit, IsAHostSettingWithADefaultAndACeiling) {
+    using std::chrono::milliseconds;
+    EXPECT_EQ(UnifiedFactory::getInjectionWaitLimit(), milliseconds(10000));
+    const std::vector<std::pair<milliseconds, milliseconds>> cases = {
+        {milliseconds(250), milliseconds(250)},
+        {milliseconds(0), milliseconds(10000)},
+        {milliseconds(-5), milliseconds(10000)},
+        {milliseconds(24LL * 3600 * 1000), milliseconds(3600 * 1000)},
+    };
+    for (const auto& [set, got] : cases) {
+        SCOPED_TRACE(set.count());
+        UnifiedFactory::setInjectionWaitLimit(set);
+        EXPECT_EQ(UnifiedFactory::getInjectionWaitLimit(), got);
+    }
+    UnifiedFactory::setInjectionWaitLimit(milliseconds(0));
 }
 
 TEST_F(ConcurrentLookupTest, ALookupThroughACycleOfInjectionsAnswersAtOnce) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,29 @@ TEST_F(LibraryLoaderTest, AnEmptyServicesFolderLogsTheScanAndReadsNothing) {
         "Completed Zephel Library Loading",
     };
     EXPECT_EQ(log.messages("library-loader"), expected);
+}
+
+TEST_F(LibraryLoaderTest, AServicesFolderThatCannotBeReadIsReportedWithWhy) {
+    struct Case {
+        std::string label;
+        bool file;  // a file where the folder should be, else nothing
+        std::string reason;
+    };
+    const std::vector<Case> cases = {{"missing", false, "No such file or directory"},
+                                     {"a file", true, "Not a directory"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(resources.services());
+        if (c.file)
+            std::ofstream(resources.services()) << "not a folder";
+        log.clear();
+        init();
+        EXPECT_TRUE(factory->getLibraryRecords().empty());
+        EXPECT_EQ(log.count("Services folder " + resources.services() +
+                            " cannot be read, so no library is found: " + c.reason),
+                  1u);
+        factory->Reset();
+    }
 }
 
 TEST_F(LibraryLoaderTest, TheScanReportsEachBrokenManifestAndGoesOn) {
@@ -173,6 +197,8 @@ TEST_F(LibraryLoaderTest, EachRecordReportsHowFarItsLoadingGot) {
     const std::vector<Case> cases = {
         {"FaultGood", 701, LibraryLoadState::Injected, "", ""},
         {"FaultUnified", 702, LibraryLoadState::LoadFailed, "the plug-in's own state", ""},
+        // A message that is empty still fails the load, named by the exception's interface.
+        {"FaultUnifiedEmpty", 706, LibraryLoadState::LoadFailed, "UnifiedException", ""},
         {"FaultThrowing", 703, LibraryLoadState::LoadFailed, "unknown exception", ""},
         {"NoSuchEntry", 704, LibraryLoadState::EntryMissing, "InjectNoSuchEntry",
          "has no entry InjectNoSuchEntry"},

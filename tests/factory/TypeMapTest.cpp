@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "framework/FeatureSet.h"
 
 using PlexaUnified::FeatureSet;
@@ -30,6 +31,57 @@ TEST(TypeMap, AddStoresUnderBothKeysAndEachKeyReplacesOnItsOwn) {
     map.addByName("class Second", second);
     EXPECT_EQ(map.get("class Second"), second);
     EXPECT_EQ(map.get(2u), nullptr);
+}
+
+TEST(TypeMap, ARegistrationReplacingAnotherWarnsWithTheKeyAndBothIds) {
+    struct Step {
+        std::string name;     // empty: addById
+        long long id;         // negative: addByName
+        int object;           // which of three objects is registered
+        std::string warning;  // the expected warning; empty for none
+    };
+    const std::vector<Step> steps = {
+        {"class Twice", 930, 0, ""},
+        {"class Twice", 930, 0, ""},  // the same object again is no replacement
+        {"class Twice", 931, 1,
+         "Registration of class Twice with id 931 replaces the one of class Twice with id 930"},
+        {"class Other", 931, 2,
+         "Registration of class Other with id 931 replaces the one of class Twice with id 931"},
+        {"class Twice", -1, 0,
+         "Registration of class Twice with id 930 replaces the one of class Twice with no id"},
+        {"", 930, 2,
+         "Registration of class Other with id 930 replaces the one of class Twice with id 930"},
+    };
+    TypeMap<FeatureSet> map;
+    const std::shared_ptr<FeatureSet> objects[] = {std::make_shared<FeatureSet>(),
+                                                   std::make_shared<FeatureSet>(),
+                                                   std::make_shared<FeatureSet>()};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name + " " + std::to_string(step.id));
+        plexatest::LogCapture log;
+        const auto& object = objects[step.object];
+        if (step.name.empty())
+            map.addById(static_cast<unsigned int>(step.id), object);
+        else if (step.id < 0)
+            map.addByName(step.name, object);
+        else
+            map.add(step.name, static_cast<unsigned int>(step.id), object);
+        // The newest registration is kept.
+        if (!step.name.empty()) {
+            EXPECT_EQ(map.get(step.name), object);
+        }
+        if (step.id >= 0) {
+            EXPECT_EQ(map.get(static_cast<unsigned int>(step.id)), object);
+        }
+        const auto entries = log.entries("unified-factory");
+        if (step.warning.empty()) {
+            EXPECT_TRUE(entries.empty());
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].level, PLEXA_LOG_LEVEL_WARNING);
+        EXPECT_EQ(entries[0].message, step.warning);
+    }
 }
 
 TEST(TypeMap, ClearEmptiesBothMapsAndReleasesTheObjects) {

@@ -37,7 +37,7 @@ endfunction()
 run("install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 foreach(installed
     bin/plexa-shell
-    lib/libPlexaUnified.so.0 lib/libplexalogger.so.0 lib/libTovikCoreUtils.so.0
+    lib/${FRAMEWORK_SONAME} lib/libplexalogger.so.0 lib/libTovikCoreUtils.so.0
     lib/cmake/PlexaUnified/PlexaUnifiedConfig.cmake
     lib/cmake/PlexaUnified/PlexaUnifiedConfigVersion.cmake
     lib/pkgconfig/PlexaUnified.pc
@@ -53,7 +53,7 @@ endforeach()
 # without libspdlog or libfmt.
 find_program(READELF readelf)
 if(READELF)
-  foreach(binary lib/libplexalogger.so.0 lib/libPlexaUnified.so.0 lib/libTovikCoreUtils.so.0
+  foreach(binary lib/libplexalogger.so.0 lib/${FRAMEWORK_SONAME} lib/libTovikCoreUtils.so.0
                  bin/plexa-shell)
     execute_process(COMMAND "${READELF}" -d "${prefix}/${binary}" OUTPUT_VARIABLE dynamic)
     if(dynamic MATCHES "NEEDED[^\n]*(libspdlog|libfmt)")

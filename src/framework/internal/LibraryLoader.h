@@ -1,6 +1,7 @@
 // Finds plug-in libraries through their manifests and loads them on first demand.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +37,17 @@ class UnifiedFactory;
 // load has finished, with no lock held while plug-in code runs, and then answers from what the
 // injection registered; a lookup from the loading thread itself (an injection entry asking
 // for something of its own library, or of a library whose injection is asking for it in
-// turn) returns at once and finds what is registered so far. A thread the injection entry
-// waits for must therefore not look up the library being injected.
+// turn) returns at once and finds what is registered so far. The wait is bounded
+// (injectionWaitLimit, 10 s unless the host sets it): past the bound the waiting lookup logs
+// a warning naming the library, its thread and the time waited, and answers from what is
+// registered so far, so a thread the injection entry waits for cannot hang the entry for ever.
+//
+// Before a library file is handed to dlopen it is checked (ElfImage): a file that is no
+// regular file, no ELF shared object of this machine, or whose segments reach beyond its end
+// is refused, as is one that records a framework version this framework cannot host (while
+// 0.x: another major or minor version) or that needs another libPlexaUnified SONAME. A refusal
+// is logged as dlopen's failures are and leaves the record LoadFailed; a library without a
+// version record loads with a warning.
 //
 // Manifests are read by ManifestReader, which refuses special files, oversized, compressed or
 // entity-declaring documents and documents beyond its depth and attribute limits. Name texts
@@ -66,8 +76,9 @@ public:
     // Parses one manifest and appends its record unless it lacks a name or a path.
     void ProcessLibraryManifest(const std::string& manifestPath);
 
-    // Opens the record's library; true on success. On failure logs the dlerror text, marks the
-    // record LoadFailed with it and leaves it unloaded, so the next request tries again.
+    // Checks the record's library file and opens it; true on success. On failure logs why (the
+    // check's reason or the dlerror text), marks the record LoadFailed with it and leaves it
+    // unloaded, so the next request tries again.
     bool LoadLib(std::shared_ptr<LibraryRecord> record);
     // Calls the library's entry "Inject" + name with the factory and marks the record Injected
     // (LoadFailed with the text of an exception the entry threw). Without the entry it logs a
@@ -75,10 +86,22 @@ public:
     void InjectLibrary(std::shared_ptr<LibraryRecord> record);
     // Loads and injects the record's library on the dispatcher thread (see above).
     void LoadAndInjectLibrary(std::shared_ptr<LibraryRecord> record);
-    // LoadAndInjectLibrary unless the record's library is loaded; first waits for a load in
-    // progress on another thread. False when nothing had to be loaded (loaded already, or
-    // being loaded by the calling thread).
-    bool EnsureLoaded(const std::shared_ptr<LibraryRecord>& record);
+    // What a lookup found when it asked for a record's library.
+    enum class LoadNeed {
+        Load,         // it was not loaded: EnsureLoaded loaded it (or tried to)
+        Loaded,       // loaded already
+        LoadingHere,  // being loaded by the calling thread, further up its stack
+        GaveUp,       // being loaded by another thread for longer than the wait limit
+    };
+    // LoadAndInjectLibrary unless the record's library is loaded; first waits, up to
+    // injectionWaitLimit(), for a load in progress on another thread.
+    LoadNeed EnsureLoaded(const std::shared_ptr<LibraryRecord>& record);
+
+    // How long a lookup waits for another thread's load of the library it needs. Process-wide;
+    // 0 or less restores the default of 10 s, more than an hour is taken as an hour.
+    // Thread-safe; a wait already begun keeps its limit.
+    static void setInjectionWaitLimit(std::chrono::milliseconds limit);
+    static std::chrono::milliseconds injectionWaitLimit();
 
     // Load the library of the first record listing the key, unless already loaded. Name keys
     // of services and feature sets are "class " + name and compared exactly; authenticator
@@ -100,9 +123,8 @@ public:
     const std::vector<std::shared_ptr<LibraryRecord>>& getRecords() const { return records; }
 
 private:
-    // What a lookup finds when it asks for a record's library.
-    enum class LoadNeed { Load, Loaded, LoadingHere };
-    // Waits while another thread loads the record, then tells whether it must be loaded.
+    // Waits (bounded) while another thread loads the record, then tells whether it must be
+    // loaded.
     // With `claim` a record that must be loaded is marked Loading by the calling thread.
     static LoadNeed awaitLoad(LibraryRecord& record, bool claim);
     // Moves the record to `state` with `error` and wakes the lookups waiting for it.

@@ -3,6 +3,7 @@
 // A manifest picks the entry through its name ("Inject" + name):
 //   FaultThrowing       throws an int, no std::exception
 //   FaultUnified        throws a framework exception by value
+//   FaultUnifiedEmpty   throws a framework exception with an empty message
 //   FaultSilent         returns without registering anything
 //   FaultIds            registers "class WideIdService" under id 4294967291 (-5 as unsigned) and
 //                       "class OtherIdService" under id 100 (4294967396 taken modulo 2^32)
@@ -15,6 +16,7 @@
 #include "foundation/Export.h"
 #include "framework/DispatcherAccessExceptionImpl.h"
 #include "framework/TypeMap.h"
+#include "framework/UnifiedExceptionImpl.h"
 #include "framework/UnifiedFactory.h"
 
 namespace {
@@ -36,6 +38,10 @@ extern "C" PLEXA_EXPORT void InjectFaultThrowing(Factory) {
 
 extern "C" PLEXA_EXPORT void InjectFaultUnified(Factory) {
     throw PlexaUnified::DispatcherAccessExceptionImpl("the plug-in's own state");
+}
+
+extern "C" PLEXA_EXPORT void InjectFaultUnifiedEmpty(Factory) {
+    throw PlexaUnified::UnifiedExceptionImpl();
 }
 
 extern "C" PLEXA_EXPORT void InjectFaultSilent(Factory) {}

@@ -11,6 +11,9 @@
 //           "class CycleAService" / kCycleAServiceId
 //   CycleB  looks up kCycleAServiceId (of the library named CycleA), then registers
 //           "class CycleBService" / kCycleBServiceId
+//   Joining starts a helper thread that looks up kJoiningServiceId (of this same library, still
+//           being injected), joins it, then registers "class JoiningService" /
+//           kJoiningServiceId
 #pragma once
 
 #include <chrono>
@@ -23,6 +26,7 @@ constexpr unsigned int kGatedServiceId = 950;
 constexpr unsigned int kGatedAuthenticatorId = 951;
 constexpr unsigned int kCycleAServiceId = 960;
 constexpr unsigned int kCycleBServiceId = 961;
+constexpr unsigned int kJoiningServiceId = 970;
 
 // The plug-in's state. Thread-safe: every field is read and written under `mutex`.
 struct Control {
@@ -35,11 +39,15 @@ struct Control {
     int cycleBRuns = 0;
     bool cycleAFoundB = false;  // what CycleA's lookup of the CycleB service answered
     bool cycleBFoundA = false;  // what CycleB's lookup of the CycleA service answered
+    int joiningRuns = 0;
+    bool joiningHelperAnswered = false;  // the Joining entry's helper returned from its lookup
+    bool joiningHelperFound = false;     // and found the service
 
     void reset() {
         std::lock_guard<std::mutex> lock(mutex);
         entered = open = cycleAFoundB = cycleBFoundA = false;
-        gatedRuns = cycleARuns = cycleBRuns = 0;
+        joiningHelperAnswered = joiningHelperFound = false;
+        gatedRuns = cycleARuns = cycleBRuns = joiningRuns = 0;
     }
     // True once the Gated entry is at the gate; false after `limit`.
     bool waitEntered(std::chrono::seconds limit = std::chrono::seconds(30)) {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "FactoryProbe/FactoryProbe.h"
 #include "foundation/Export.h"
@@ -66,4 +67,19 @@ extern "C" PLEXA_EXPORT void InjectCycleB(Factory factory) {
         control.cycleBFoundA = found;
     }
     add(factory, "CycleBService", gatedinjection::kCycleBServiceId);
+}
+
+extern "C" PLEXA_EXPORT void InjectJoining(Factory factory) {
+    std::thread helper([factory] {
+        const bool found = factory->getService(gatedinjection::kJoiningServiceId) != nullptr;
+        std::lock_guard<std::mutex> lock(control.mutex);
+        control.joiningHelperAnswered = true;
+        control.joiningHelperFound = found;
+    });
+    helper.join();
+    {
+        std::lock_guard<std::mutex> lock(control.mutex);
+        ++control.joiningRuns;
+    }
+    add(factory, "JoiningService", gatedinjection::kJoiningServiceId);
 }
