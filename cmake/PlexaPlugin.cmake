@@ -9,6 +9,12 @@
 # RUNPATH finds the framework both in the build tree and after installation, where the plug-in
 # goes to ${PLEXA_RESOURCES_INSTALL_DIR}/services/<Name>/.
 #
+# ${PLEXA_RESOURCES_INSTALL_DIR} defaults to ${CMAKE_INSTALL_LIBDIR}/plexa-unified/resources: a
+# plug-in is architecture-dependent, so it lives under the library folder, and its manifest
+# stays beside it because the loader resolves the manifest's <path> against the manifest's own
+# folder. Installed into the framework's prefix, the plug-in is in the resources folder the
+# installed tools use by default.
+#
 # OUTPUT_DIR puts the plug-in into another resources tree (tests use their own); NO_INSTALL
 # keeps it out of the installation.
 #
@@ -19,7 +25,7 @@ if(NOT DEFINED PLEXA_RESOURCES_BUILD_DIR)
   set(PLEXA_RESOURCES_BUILD_DIR "${CMAKE_BINARY_DIR}/resources")
 endif()
 if(NOT DEFINED PLEXA_RESOURCES_INSTALL_DIR)
-  set(PLEXA_RESOURCES_INSTALL_DIR "share/PlexaUnified/resources")
+  set(PLEXA_RESOURCES_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/plexa-unified/resources")
 endif()
 
 function(plexa_add_plugin name)

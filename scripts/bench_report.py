@@ -23,8 +23,10 @@ def row(area, path, ours, peer, goal=None, kind="time", scale=1.0):
 def rows():
     out = []
     q = "SingleThreadEnqueueDequeue<{}>"
-    out.append(row("queue", "enqueue+dequeue, 1 thread vs mutex+deque+one clock read",
-                   q.format("TaskQueueAdapter"), q.format("StampedPlainQueue"), 1.1))
+    out.append(row("queue", "enqueue+dequeue, 1 thread vs mutex+deque+one clock read under the lock",
+                   q.format("TaskQueueAdapter"), q.format("LockStampedPlainQueue"), 1.1))
+    out.append(row("queue", "enqueue+dequeue, 1 thread vs mutex+deque+one clock read before the lock",
+                   q.format("TaskQueueAdapter"), q.format("StampedPlainQueue")))
     out.append(row("queue", "enqueue+dequeue, 1 thread vs plain mutex+deque",
                    q.format("TaskQueueAdapter"), q.format("PlainQueue")))
     out.append(row("queue", "enqueue+dequeue, 1 thread vs moodycamel",
@@ -32,6 +34,8 @@ def rows():
     f = "FourProducersOneConsumer<{}>/real_time"
     out.append(row("queue", "4 producers -> 1 waiting consumer vs mutex+deque",
                    f.format("TaskQueueAdapter"), f.format("PlainQueue")))
+    out.append(row("queue", "4 producers -> 1 waiting consumer vs mutex+deque+clock read under the lock",
+                   f.format("TaskQueueAdapter"), f.format("LockStampedPlainQueue")))
     out.append(row("queue", "4 producers -> 1 waiting consumer vs moodycamel",
                    f.format("TaskQueueAdapter"), f.format("MoodycamelAdapter")))
 
@@ -134,7 +138,11 @@ def load(paths):
     medians = {}
     for path in paths:
         with open(path) as handle:
-            data = json.load(handle)
+            text = handle.read()
+        # A binary none of whose benchmarks matched BENCH_FILTER writes an empty file.
+        if not text.strip():
+            continue
+        data = json.loads(text)
         for b in data.get("benchmarks", []):
             name = b.get("run_name", b["name"])
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
@@ -206,7 +214,11 @@ def counters(paths, prefixes):
                 "error_message"}
     for path in paths:
         with open(path) as handle:
-            data = json.load(handle)
+            text = handle.read()
+        # A binary none of whose benchmarks matched BENCH_FILTER writes an empty file.
+        if not text.strip():
+            continue
+        data = json.loads(text)
         for b in data.get("benchmarks", []):
             name = b.get("run_name", b["name"])
             if not name.startswith(prefixes) or b.get("run_type") == "aggregate":

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups that are missing.
 # As root it runs apt-get; otherwise it prints the one command to run as root and fails.
-#   scripts/ensure-packages.sh build test bench shell dbus fuzz abi
+#   scripts/ensure-packages.sh build test bench shell dbus fuzz abi package
 set -euo pipefail
 
 declare -A groups=(
-  [build]="build-essential cmake ninja-build pkg-config libxml2-dev libssl-dev libspdlog-dev libfmt-dev libsystemd-dev"
-  [test]="libgtest-dev libgmock-dev zlib1g-dev"
+  [build]="build-essential cmake ninja-build pkg-config scdoc libxml2-dev libssl-dev libspdlog-dev libfmt-dev libsystemd-dev"
+  [test]="libgtest-dev libgmock-dev zlib1g-dev man-db"
   [bench]="libbenchmark-dev libboost-dev libtbb-dev libconcurrentqueue-dev librttr-dev"
   [shell]="libcli11-dev nlohmann-json3-dev libedit-dev"
   [dbus]="libsystemd-dev dbus-daemon systemd libglib2.0-bin python3-dbus python3-gi"
   [fuzz]="clang-14 libclang-rt-14-dev"
   [abi]="abigail-tools"
+  [package]="debhelper devscripts lintian dpkg-dev fakeroot scdoc doxygen bash-completion man-db"
 )
 
 wanted=()

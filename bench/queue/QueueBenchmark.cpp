@@ -28,13 +28,7 @@ public:
 // The baseline: std::mutex + std::deque + std::condition_variable.
 class PlainQueue {
 public:
-    void enqueue(TaskPtr task) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            tasks_.push_back(std::move(task));
-        }
-        ready_.notify_one();
-    }
+    void enqueue(TaskPtr task) { push(std::move(task), false); }
     TaskPtr tryDequeue() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (tasks_.empty())
@@ -51,6 +45,17 @@ public:
         return task;
     }
 
+protected:
+    void push(TaskPtr task, bool stampUnderLock) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stampUnderLock)
+                task->queuedTime = plexa::SteadyClock::now();
+            tasks_.push_back(std::move(task));
+        }
+        ready_.notify_one();
+    }
+
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
@@ -58,13 +63,20 @@ private:
 };
 
 // The baseline plus the one thing it leaves out: stamping each task with the steady clock on
-// enqueue, as TaskQueue does. Shows what the queue costs beyond that clock read.
+// enqueue, here before the lock is taken.
 class StampedPlainQueue : public PlainQueue {
 public:
     void enqueue(TaskPtr task) {
         task->queuedTime = plexa::SteadyClock::now();
         PlainQueue::enqueue(std::move(task));
     }
+};
+
+// The same with the clock read under the lock, where TaskQueue reads it (so that the stamps
+// follow the list order). Shows what the queue costs beyond that clock read.
+class LockStampedPlainQueue : public PlainQueue {
+public:
+    void enqueue(TaskPtr task) { push(std::move(task), true); }
 };
 
 struct TaskQueueAdapter {
@@ -136,6 +148,7 @@ BENCHMARK(BM_SteadyClockNow);
 BENCHMARK_TEMPLATE(SingleThreadEnqueueDequeue, TaskQueueAdapter);
 BENCHMARK_TEMPLATE(SingleThreadEnqueueDequeue, PlainQueue);
 BENCHMARK_TEMPLATE(SingleThreadEnqueueDequeue, StampedPlainQueue);
+BENCHMARK_TEMPLATE(SingleThreadEnqueueDequeue, LockStampedPlainQueue);
 #if PLEXA_HAVE_MOODYCAMEL
 BENCHMARK_TEMPLATE(SingleThreadEnqueueDequeue, MoodycamelAdapter);
 #endif
@@ -147,6 +160,9 @@ BENCHMARK_TEMPLATE(FourProducersOneConsumer, PlainQueue)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_TEMPLATE(FourProducersOneConsumer, StampedPlainQueue)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(FourProducersOneConsumer, LockStampedPlainQueue)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 #if PLEXA_HAVE_MOODYCAMEL

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+// Export macro of the plexalogger library.
 #define PLEXALOGGER_EXPORT __attribute__((visibility("default")))
 
 // Opaque handle of a named logger. Handles live for the whole process and are never released.
@@ -50,15 +51,23 @@ namespace plexalogger {
 
 // One recorded entry as a sink sees it.
 struct LogEntry {
+    // The name of the logger the entry was written to.
     std::string logger;
+    // The entry's level.
     PlexaLogLevel level;
+    // The source file the writer gave.
     std::string file;
+    // The line the writer gave.
     int line;
+    // The qualified function name the writer gave.
     std::string function;
+    // The composed text of the entry.
     std::string message;
 };
 
+// A receiver of recorded entries (see addSink).
 using Sink = std::function<void(const LogEntry&)>;
+// The id addSink returns, for removeSink.
 using SinkId = unsigned long long;
 
 // Attaches a sink that receives every entry that passes its logger's level, on the logging

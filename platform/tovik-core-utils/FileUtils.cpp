@@ -1,6 +1,8 @@
 // TovikCoreUtils file-system helpers.
 #include "TovikCoreUtils/FileUtils.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,20 @@ namespace {
 
 std::mutex g_resourcesMutex;
 std::string g_resourcesDirectory;
+
+// Where an installation keeps its resources, relative to the folder of this library (or
+// absolute), as the build configured it.
+#ifndef TOVIK_INSTALLED_RESOURCES_DIR
+#define TOVIK_INSTALLED_RESOURCES_DIR "plexa-unified/resources"
+#endif
+
+// An object of this library whose address dladdr maps back to the library's file.
+const char g_libraryAnchor = 0;
+
+bool isDirectory(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(fs::path(path), ec);
+}
 
 void collect(const fs::path& directory, bool recursive, std::vector<std::string>& out) {
     std::error_code ec;
@@ -42,7 +58,28 @@ std::string FileUtils::getResourcesDirectory() {
     if (const char* env = std::getenv("PLEXA_RESOURCES_DIR"); env && *env)
         return env;
     const std::string exeDir = getExecutableDirectory();
-    return exeDir.empty() ? std::string("resources") : exeDir + "/resources";
+    const std::string besideExecutable =
+        exeDir.empty() ? std::string("resources") : exeDir + "/resources";
+    if (isDirectory(besideExecutable))
+        return besideExecutable;
+    if (std::string installed = getInstalledResourcesDirectory(); isDirectory(installed))
+        return installed;
+    return besideExecutable;
+}
+
+std::string FileUtils::getInstalledResourcesDirectory() {
+    const fs::path configured(TOVIK_INSTALLED_RESOURCES_DIR);
+    if (configured.is_absolute())
+        return configured.lexically_normal().string();
+    Dl_info info{};
+    if (::dladdr(&g_libraryAnchor, &info) == 0 || info.dli_fname == nullptr ||
+        *info.dli_fname == '\0')
+        return {};
+    std::error_code ec;
+    const fs::path library = fs::canonical(fs::path(info.dli_fname), ec);
+    if (ec)
+        return {};
+    return (library.parent_path() / configured).lexically_normal().string();
 }
 
 void FileUtils::setResourcesDirectory(const std::string& directory) {

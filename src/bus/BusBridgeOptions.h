@@ -10,6 +10,8 @@
 
 namespace PlexaUnified::Bus {
 
+// How a BusBridge connects and what it allows; the defaults serve the session bus as
+// org.plexa.Unified.
 struct BusBridgeOptions {
     // "session" (the default), "system", or a D-Bus address ("unix:path=/run/x").
     std::string bus = "session";

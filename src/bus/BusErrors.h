@@ -3,7 +3,9 @@
 
 namespace PlexaUnified::Bus::BusErrors {
 
-// Standard names.
+// Standard names: no such object path, interface, method or property; arguments the member
+// cannot take; a write to a read-only property; a caller the bridge does not serve; too many
+// pending calls.
 inline constexpr const char* kUnknownObject = "org.freedesktop.DBus.Error.UnknownObject";
 inline constexpr const char* kUnknownInterface = "org.freedesktop.DBus.Error.UnknownInterface";
 inline constexpr const char* kUnknownMethod = "org.freedesktop.DBus.Error.UnknownMethod";

@@ -20,7 +20,9 @@ namespace PlexaUnified::Bus {
 
 // One argument of an exported method.
 struct BusArgument {
+    // The argument's name, from the reflected parameter.
     std::string name;
+    // The argument's type.
     BusType type;
 };
 
@@ -28,21 +30,30 @@ struct BusArgument {
 struct BusMethod {
     std::string busName;        // the D-Bus member name (see BusInterface for the overload rule)
     std::string reflectedName;  // the method name the interpreter resolves
+    // The arguments, in order, and the result type.
+    ///@{
     std::vector<BusArgument> arguments;
+    // The result type ("VOID" for none).
     BusType result;
+    ///@}
     std::string inSignature;  // the concatenated argument signatures
 };
 
 // One exported property.
 struct BusProperty {
+    // The property's name.
     std::string name;
+    // The property's type.
     BusType type;
+    // Whether Set is refused.
     bool readOnly = true;
 };
 
 // A reflected member that is not exported, and why.
 struct BusOmission {
+    // The reflected member's name.
     std::string member;
+    // Why it is not exported.
     std::string reason;
 };
 
@@ -87,11 +98,15 @@ public:
     // Whether `member` names a reflected member that is left out.
     const BusOmission* findOmission(const std::string& member) const;
 
+    // The interface name ("org.plexa.Unified." + the reflected type name), the reflected type name,
+    // and the exported methods, properties and left-out members, in reflection order.
+    ///@{
     const std::string& name() const { return name_; }
     const std::string& typeName() const { return typeName_; }
     const std::vector<BusMethod>& methods() const { return methods_; }
     const std::vector<BusProperty>& properties() const { return properties_; }
     const std::vector<BusOmission>& omissions() const { return omissions_; }
+    ///@}
 
 private:
     std::string name_;

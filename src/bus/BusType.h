@@ -31,6 +31,8 @@ namespace PlexaUnified::Bus {
 // Thread-safety: `of` reads the reflection registries, which are filled on the dispatcher
 // thread; call it there.
 struct PLEXA_EXPORT BusType {
+    // What a reflected type is: void, one of the built-in value types, a plug-in's enumeration,
+    // structure, business object or callback, or a type reflection does not know.
     enum class Kind {
         Void,
         Bool,
@@ -52,6 +54,7 @@ struct PLEXA_EXPORT BusType {
 
     std::string reflected;      // the type text as given
     Kind kind = Kind::Unknown;  // of the element, for a list
+    // Whether the type is a list ("list(...)").
     bool list = false;
     std::string element;    // the element type text of a list, else the type text itself
     std::string signature;  // empty for Void, Callback and Unknown
@@ -59,6 +62,7 @@ struct PLEXA_EXPORT BusType {
     // The D-Bus form of `reflected` (surrounding blanks ignored).
     static BusType of(const std::string& reflected);
 
+    // Whether the type is "VOID" (a method without a result).
     bool isVoid() const { return kind == Kind::Void; }
     // Whether values of the type can travel on the bus.
     bool exportable() const { return !signature.empty() || kind == Kind::Void; }

@@ -21,11 +21,14 @@ namespace PlexaUnified::Bus {
 // Thread-safety: a value type; distinct objects may be used on distinct threads.
 class PLEXA_EXPORT BusValue {
 public:
+    // The stored form of a basic value: integers widened to 64 bits, texts as std::string.
     using Basic =
         std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string>;
 
     BusValue() = default;
 
+    // Basic values of the D-Bus types b, y, i, u, x, t, d, s and o.
+    ///@{
     static BusValue boolean(bool value);
     static BusValue byte(std::uint8_t value);
     static BusValue int32(std::int32_t value);
@@ -35,18 +38,26 @@ public:
     static BusValue real(double value);
     static BusValue string(std::string value);
     static BusValue objectPath(std::string value);
+    ///@}
     // A basic value of any basic type code, from the decoded parts.
     static BusValue basic(char typeCode, Basic value);
     // An array whose elements have `elementSignature`; `items` must all have it.
     static BusValue array(std::string elementSignature, std::vector<BusValue> items);
+    // A variant holding `inner`, a dictionary entry, a structure of `fields`.
+    ///@{
     static BusValue variant(BusValue inner);
     static BusValue dictEntry(BusValue key, BusValue value);
     static BusValue structure(std::vector<BusValue> fields);
+    ///@}
 
     // The value's D-Bus signature ("i", "as", "a{sv}", ...); empty for a default-made value.
     const std::string& signature() const { return signature_; }
+    // The first character of the signature ('\0' for a default-made value), and whether the value
+    // is of a basic type.
+    ///@{
     char typeCode() const { return signature_.empty() ? '\0' : signature_[0]; }
     bool isBasic() const;
+    ///@}
 
     // The basic parts; each answers the stored value, converting nothing. Signed integer types
     // are kept as int64, unsigned (and `y`) as uint64, `b` as bool, `d` as double, `s o g` as
@@ -56,12 +67,14 @@ public:
     std::uint64_t asUInt64() const { return std::get<std::uint64_t>(basic_); }
     double asDouble() const { return std::get<double>(basic_); }
     const std::string& asString() const { return std::get<std::string>(basic_); }
+    // The stored basic part as it is.
     const Basic& basicValue() const { return basic_; }
 
     // Array elements, the one inner value of a variant, the key and value of a dictionary entry,
     // the fields of a structure.
     const std::vector<BusValue>& children() const { return children_; }
 
+    // Equal when signature, basic part and children are equal.
     bool operator==(const BusValue& other) const = default;
 
 private:

@@ -32,6 +32,7 @@ public:
 
 protected:
     constexpr Encoding() = default;
+    // Copyable.
     Encoding(const Encoding&) = default;
     Encoding& operator=(const Encoding&) = default;
 };

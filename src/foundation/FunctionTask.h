@@ -18,6 +18,7 @@ namespace TovikCoreUtils {
 // Not thread-safe: run it on one thread at a time.
 class PLEXA_EXPORT FunctionTask : public plexa::Task {
 public:
+    // Wraps `function` as a task named `name`.
     FunctionTask(std::function<void()> function, const std::string& name);
     ~FunctionTask() override;
 

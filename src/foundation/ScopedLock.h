@@ -14,6 +14,7 @@ namespace plexa {
 // Thread-affine: use it on the thread that made it. Not copyable.
 class PLEXA_EXPORT ScopedLock {
 public:
+    // Locks `mutex` until the lock is destroyed or released.
     explicit ScopedLock(Mutex& mutex) : mutex_(&mutex) { mutex_->lock(); }
     ~ScopedLock() {
         if (held_)

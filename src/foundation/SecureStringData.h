@@ -44,6 +44,7 @@ public:
     bool isEmpty() const noexcept { return m_empty; }
     // The initialisation vector (16 bytes once a text is stored), or null.
     const unsigned char* getInitVector() const noexcept { return m_initVector; }
+    // The initialisation vector's length in bytes (0 when none).
     std::uint64_t getInitVectorSize() const noexcept { return m_initVectorSize; }
     // The cipher text, or null; its length is 0 when no text is stored.
     const unsigned char* getCipherText() const noexcept { return m_cipherText; }

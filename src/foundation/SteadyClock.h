@@ -13,6 +13,7 @@ namespace plexa {
 // Thread-safe: now() may race with setSourceForTesting(); each read sees one source or the other.
 class PLEXA_EXPORT SteadyClock {
 public:
+    // A source of nanoseconds that a test may install.
     using Source = std::int64_t (*)();
 
     // Current time in nanoseconds of the steady clock (or of the installed test source).

@@ -29,6 +29,7 @@ public:
     std::int64_t queuedTime = 0;
 
 protected:
+    // Copyable.
     Task(const Task&) = default;
     Task& operator=(const Task&) = default;
 

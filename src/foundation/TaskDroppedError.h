@@ -15,6 +15,7 @@ namespace plexa {
 // Thread-safe: immutable once thrown.
 class PLEXA_EXPORT TaskDroppedError : public std::runtime_error {
 public:
+    // The error for the task named `taskName`.
     explicit TaskDroppedError(const std::string& taskName);
     ~TaskDroppedError() override;
 };

@@ -21,6 +21,7 @@ public:
     // Keeps `dispatcher` (may be empty).
     explicit AccessGuard(std::shared_ptr<ServicesDispatcher> dispatcher);
 
+    // Copyable and movable.
     AccessGuard(const AccessGuard&) = default;
     AccessGuard(AccessGuard&&) noexcept = default;
     AccessGuard& operator=(const AccessGuard&) = default;

@@ -23,6 +23,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT Authenticator {
 public:
     Authenticator();
+    // Copyable.
     Authenticator(const Authenticator& other);
     Authenticator& operator=(const Authenticator& other);
     virtual ~Authenticator();

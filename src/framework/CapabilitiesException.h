@@ -14,6 +14,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT CapabilitiesException : public virtual UnifiedException {
 public:
     CapabilitiesException() = default;
+    // Copyable and movable.
     CapabilitiesException(const CapabilitiesException&) = default;
     CapabilitiesException(CapabilitiesException&&) = default;
     CapabilitiesException& operator=(const CapabilitiesException&) = default;

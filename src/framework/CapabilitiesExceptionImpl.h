@@ -22,6 +22,7 @@ public:
     // Message: "Requested operation requires the " + capability + " capability".
     explicit CapabilitiesExceptionImpl(std::string capability);
 
+    // Copyable and movable.
     CapabilitiesExceptionImpl(const CapabilitiesExceptionImpl&) = default;
     CapabilitiesExceptionImpl(CapabilitiesExceptionImpl&&) = default;
     CapabilitiesExceptionImpl& operator=(const CapabilitiesExceptionImpl&) = default;

@@ -14,6 +14,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT DispatcherAccessException : public virtual UnifiedException {
 public:
     DispatcherAccessException() = default;
+    // Copyable and movable.
     DispatcherAccessException(const DispatcherAccessException&) = default;
     DispatcherAccessException(DispatcherAccessException&&) = default;
     DispatcherAccessException& operator=(const DispatcherAccessException&) = default;

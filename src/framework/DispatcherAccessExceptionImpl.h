@@ -22,6 +22,7 @@ public:
     // Message: "An illegal attempt to access " + name + " was made from a non dispatcher thread".
     explicit DispatcherAccessExceptionImpl(std::string name);
 
+    // Copyable and movable.
     DispatcherAccessExceptionImpl(const DispatcherAccessExceptionImpl&) = default;
     DispatcherAccessExceptionImpl(DispatcherAccessExceptionImpl&&) = default;
     DispatcherAccessExceptionImpl& operator=(const DispatcherAccessExceptionImpl&) = default;

@@ -19,6 +19,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT FeatureSet {
 public:
     FeatureSet();
+    // Copyable.
     FeatureSet(const FeatureSet& other);
     FeatureSet& operator=(const FeatureSet& other);
     virtual ~FeatureSet();

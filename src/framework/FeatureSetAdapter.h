@@ -26,6 +26,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT FeatureSetAdapter {
 public:
     FeatureSetAdapter();
+    // Copyable and movable.
     FeatureSetAdapter(const FeatureSetAdapter& other);
     FeatureSetAdapter(FeatureSetAdapter&& other);
     FeatureSetAdapter& operator=(const FeatureSetAdapter& other);

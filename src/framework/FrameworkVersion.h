@@ -20,8 +20,11 @@ class PLEXA_EXPORT FrameworkVersion {
 public:
     // Version of the loaded framework library.
     static int major() noexcept;
+    // Minor and patch number of the loaded framework library.
+    ///@{
     static int minor() noexcept;
     static int patch() noexcept;
+    ///@}
     // "major.minor.patch" of the loaded framework library; a static text.
     static const char* text() noexcept;
 

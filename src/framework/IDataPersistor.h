@@ -21,6 +21,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT IDataPersistor {
 public:
     IDataPersistor();
+    // Copyable.
     IDataPersistor(const IDataPersistor& other);
     IDataPersistor& operator=(const IDataPersistor& other);
     virtual ~IDataPersistor();

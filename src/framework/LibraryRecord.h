@@ -29,6 +29,7 @@ class LibraryLoader;
 class PLEXA_EXPORT LibraryRecord {
 public:
     LibraryRecord();
+    // Copyable.
     LibraryRecord(const LibraryRecord& other);
     LibraryRecord& operator=(const LibraryRecord& other);
     ~LibraryRecord();

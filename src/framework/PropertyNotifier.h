@@ -22,6 +22,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT PropertyNotifier {
 public:
     PropertyNotifier() = default;
+    // Copyable.
     PropertyNotifier(const PropertyNotifier&) = default;
     PropertyNotifier& operator=(const PropertyNotifier&) = default;
 

@@ -12,6 +12,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT PropertyNotifierConnection {
 public:
     PropertyNotifierConnection() = default;
+    // Copyable.
     PropertyNotifierConnection(const PropertyNotifierConnection&) = default;
     PropertyNotifierConnection& operator=(const PropertyNotifierConnection&) = default;
 

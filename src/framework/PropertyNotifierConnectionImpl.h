@@ -23,12 +23,14 @@ class PLEXA_EXPORT PropertyNotifierConnectionImpl
     : public PropertyNotifierConnection,
       public std::enable_shared_from_this<PropertyNotifierConnectionImpl<Fxn, Notifier>> {
 public:
+    // The shared connection list of one notifier.
     using List = std::vector<std::shared_ptr<PropertyNotifierConnectionImpl>>;
 
     // Keeps the callback and a weak reference to `list`; not yet connected.
     PropertyNotifierConnectionImpl(Fxn callback, std::shared_ptr<List> list)
         : callback_(std::move(callback)), list_(list) {}
 
+    // Copyable.
     PropertyNotifierConnectionImpl(const PropertyNotifierConnectionImpl&) = default;
     PropertyNotifierConnectionImpl& operator=(const PropertyNotifierConnectionImpl&) = default;
     ~PropertyNotifierConnectionImpl() override = default;

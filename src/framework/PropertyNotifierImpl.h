@@ -26,8 +26,11 @@ class PLEXA_EXPORT PropertyNotifierImpl
     : public virtual PropertyNotifier,
       public std::enable_shared_from_this<PropertyNotifierImpl> {
 public:
+    // The connection type of this notifier and the list that holds its connections.
+    ///@{
     using Connection = PropertyNotifierConnectionImpl<std::function<void()>, PropertyNotifierImpl>;
     using ConnectionList = Connection::List;
+    ///@}
 
     // An empty connection list.
     PropertyNotifierImpl();

@@ -33,6 +33,7 @@ class UnifiedFactory;
 // the monitor's lock and calls nothing outside the monitor while holding it.
 class ResourceMonitor {
 public:
+    // A monitor of `factory`; owns a handle of it until the factory's Reset.
     explicit ResourceMonitor(std::shared_ptr<UnifiedFactory> factory)
         : factory_(std::move(factory)) {}
 

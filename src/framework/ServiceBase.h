@@ -37,9 +37,12 @@ class UnifiedFactory;
 // notifier(), are allowed on any thread.
 class PLEXA_EXPORT ServiceBase : public UnifiedService, public UnifiedBusinessObjectImpl {
 public:
+    // The identity a service answers with: its manifest's name and id, a version text and its
+    // availability.
     struct Identity {
         std::string name;     // the name its manifest lists
         unsigned int id = 0;  // the id its manifest lists
+        // The service's version text.
         std::string version = "1.0";
         bool available = true;  // availability at construction
     };

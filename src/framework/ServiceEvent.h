@@ -44,6 +44,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT ServiceEvent : public virtual UnifiedBusinessObject {
 public:
     ServiceEvent() = default;
+    // Copyable and movable.
     ServiceEvent(const ServiceEvent&) = default;
     ServiceEvent(ServiceEvent&&) = default;
     ServiceEvent& operator=(const ServiceEvent&) = default;

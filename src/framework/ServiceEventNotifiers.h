@@ -20,12 +20,17 @@ class PropertyNotifier;
 class PLEXA_EXPORT ServiceEventNotifiers : public virtual UnifiedBusinessObjectNotifiers {
 public:
     ServiceEventNotifiers() = default;
+    // Copyable and movable.
     ServiceEventNotifiers(const ServiceEventNotifiers&) = default;
     ServiceEventNotifiers(ServiceEventNotifiers&&) = default;
     ServiceEventNotifiers& operator=(const ServiceEventNotifiers&) = default;
     ServiceEventNotifiers& operator=(ServiceEventNotifiers&&) = default;
     ~ServiceEventNotifiers() override;
 
+    // The notifier of each event property, fired when that property changes: the event type, the
+    // feature-set id, the source service's id and name, the event time, the priority, the payload,
+    // the handled flag, the result code and the result text.
+    ///@{
     virtual std::shared_ptr<PropertyNotifier> getEventTypeNotifier() = 0;
     virtual std::shared_ptr<PropertyNotifier> getFeatureSetIdNotifier() = 0;
     virtual std::shared_ptr<PropertyNotifier> getSourceServiceIdNotifier() = 0;
@@ -36,6 +41,7 @@ public:
     virtual std::shared_ptr<PropertyNotifier> getHandledNotifier() = 0;
     virtual std::shared_ptr<PropertyNotifier> getResultCodeNotifier() = 0;
     virtual std::shared_ptr<PropertyNotifier> getResultTextNotifier() = 0;
+    ///@}
 };
 
 }  // namespace PlexaUnified

@@ -18,6 +18,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT ServiceEventObserver : public virtual UnifiedBusinessObjectObserver {
 public:
     ServiceEventObserver() = default;
+    // Copyable and movable.
     ServiceEventObserver(const ServiceEventObserver&) = default;
     ServiceEventObserver(ServiceEventObserver&&) = default;
     ServiceEventObserver& operator=(const ServiceEventObserver&) = default;

@@ -20,6 +20,7 @@ class UnifiedFactory;
 class PLEXA_EXPORT ServiceFactoryImpl : public ServiceFactory {
 public:
     ServiceFactoryImpl();
+    // Copyable and movable.
     ServiceFactoryImpl(const ServiceFactoryImpl& other);
     ServiceFactoryImpl(ServiceFactoryImpl&& other) noexcept;
     ServiceFactoryImpl& operator=(const ServiceFactoryImpl& other);

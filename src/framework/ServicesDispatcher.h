@@ -48,9 +48,11 @@ namespace PlexaUnified {
 class PLEXA_EXPORT ServicesDispatcher {
 public:
     // Guard values of the watchdog, fixed for the process.
+    ///@{
     static constexpr std::int64_t kGuardExecutionTimeMs = 2000;
     static constexpr std::int64_t kGuardQueuedTimeMs = 2000;
     static constexpr int kGuardSize = 5;
+    ///@}
 
     // Makes the calling thread the dispatcher thread; empty queue, no callback.
     ServicesDispatcher();

@@ -13,6 +13,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT ServicesDispatcherCallback {
 public:
     ServicesDispatcherCallback() = default;
+    // Copyable.
     ServicesDispatcherCallback(const ServicesDispatcherCallback&) = default;
     ServicesDispatcherCallback& operator=(const ServicesDispatcherCallback&) = default;
     virtual ~ServicesDispatcherCallback();

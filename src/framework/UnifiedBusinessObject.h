@@ -26,6 +26,7 @@ class UnifiedBusinessObjectNotifiers;
 class PLEXA_EXPORT UnifiedBusinessObject {
 public:
     UnifiedBusinessObject() = default;
+    // Copyable and movable.
     UnifiedBusinessObject(const UnifiedBusinessObject&) = default;
     UnifiedBusinessObject(UnifiedBusinessObject&&) = default;
     UnifiedBusinessObject& operator=(const UnifiedBusinessObject&) = default;

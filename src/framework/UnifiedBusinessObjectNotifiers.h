@@ -21,6 +21,7 @@ class PropertyNotifier;
 class PLEXA_EXPORT UnifiedBusinessObjectNotifiers {
 public:
     UnifiedBusinessObjectNotifiers() = default;
+    // Copyable and movable.
     UnifiedBusinessObjectNotifiers(const UnifiedBusinessObjectNotifiers&) = default;
     UnifiedBusinessObjectNotifiers(UnifiedBusinessObjectNotifiers&&) = default;
     UnifiedBusinessObjectNotifiers& operator=(const UnifiedBusinessObjectNotifiers&) = default;

@@ -30,6 +30,7 @@ class PLEXA_EXPORT UnifiedBusinessObjectNotifiersImpl
 public:
     // No GUID notifier yet.
     UnifiedBusinessObjectNotifiersImpl();
+    // Copyable and movable.
     UnifiedBusinessObjectNotifiersImpl(const UnifiedBusinessObjectNotifiersImpl& other);
     UnifiedBusinessObjectNotifiersImpl(UnifiedBusinessObjectNotifiersImpl&& other);
     UnifiedBusinessObjectNotifiersImpl& operator=(const UnifiedBusinessObjectNotifiersImpl& other);

@@ -20,6 +20,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT UnifiedBusinessObjectObserver {
 public:
     UnifiedBusinessObjectObserver() = default;
+    // Copyable and movable.
     UnifiedBusinessObjectObserver(const UnifiedBusinessObjectObserver&) = default;
     UnifiedBusinessObjectObserver(UnifiedBusinessObjectObserver&&) = default;
     UnifiedBusinessObjectObserver& operator=(const UnifiedBusinessObjectObserver&) = default;

@@ -21,6 +21,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT UnifiedException {
 public:
     UnifiedException() = default;
+    // Copyable and movable.
     UnifiedException(const UnifiedException&) = default;
     UnifiedException(UnifiedException&&) = default;
     UnifiedException& operator=(const UnifiedException&) = default;

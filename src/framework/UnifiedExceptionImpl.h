@@ -18,6 +18,7 @@ public:
     // The given message, unchanged.
     explicit UnifiedExceptionImpl(std::string message);
 
+    // Copyable and movable.
     UnifiedExceptionImpl(const UnifiedExceptionImpl&) = default;
     UnifiedExceptionImpl(UnifiedExceptionImpl&&) = default;
     UnifiedExceptionImpl& operator=(const UnifiedExceptionImpl&) = default;

@@ -57,6 +57,7 @@ class TaskDispatcher;
 class PLEXA_EXPORT UnifiedFactory : public FeatureSetAdapter,
                                     public std::enable_shared_from_this<UnifiedFactory> {
 public:
+    // The events a feature-set operation hands back.
     using ServiceEvents = std::shared_ptr<std::vector<std::shared_ptr<ServiceEvent>>>;
 
     // New empty registries, the background dispatcher (four pool threads) and the services
@@ -70,6 +71,7 @@ public:
     // Feature sets: each call finds the adapter registered for the id (loading its library on
     // a miss) and forwards to it, with the factory's own checks and log entries.
     void StartFeatureSet(unsigned int id, ServiceEvents events) override;
+    // Stops the feature set `id` through its adapter, the same way.
     void StopFeatureSet(unsigned int id, ServiceEvents events) override;
     // Calls Destroy() once on every distinct adapter in the feature-set registry. Empties
     // nothing.
@@ -91,6 +93,7 @@ public:
     // ServiceFactory for anything). 0 restores the default; values above 16 MiB are taken as
     // 16 MiB. Thread-safe.
     static void setManifestSizeLimit(std::size_t bytes);
+    // The manifest size limit in effect, in bytes.
     static std::size_t getManifestSizeLimit();
     // How long a lookup on one thread waits while another thread loads or injects the library
     // it needs (10 s unless changed; far above any sound injection). Past it the lookup logs a
@@ -98,13 +101,20 @@ public:
     // registry as it stands, often an empty handle. Process-wide; 0 or less restores the
     // default; more than an hour is taken as an hour. Thread-safe.
     static void setInjectionWaitLimit(std::chrono::milliseconds limit);
+    // The injection wait limit in effect.
     static std::chrono::milliseconds getInjectionWaitLimit();
+    // The services dispatcher and the background dispatcher; both live as long as the factory.
+    ///@{
     virtual std::shared_ptr<ServicesDispatcher> getServicesDispatcher();
     virtual std::shared_ptr<Processing::TaskDispatcher> getBackgroundDispatcher();
+    ///@}
     // Empty before Init and after Reset.
     virtual std::shared_ptr<ResourceMonitor> getResourceMonitor();
+    // The data persistor a host or plug-in installed (empty until one is set).
+    ///@{
     virtual void setDataPersistor(std::shared_ptr<IDataPersistor> persistor);
     virtual std::shared_ptr<IDataPersistor> getDataPersistor();
+    ///@}
     // The adapter registered for the feature-set id, loading its library on a miss; or empty.
     virtual std::shared_ptr<FeatureSetAdapter> getFeatureSetAdapter(unsigned int id);
 
@@ -138,8 +148,12 @@ public:
     void setAuthenticator(unsigned int id, std::shared_ptr<Authenticator> authenticator);
     void setAuthenticator(unsigned int id, const std::string& name, const std::string& displayName,
                           std::shared_ptr<Authenticator> authenticator);
+    // The name and the display name stored for an authenticator id.
+    ///@{
     void setAuthenticatorName(unsigned int id, const std::string& name);
     void setAuthenticatorDisplayName(unsigned int id, const std::string& displayName);
+    ///@}
+    // The authenticator registered under `id`, loading its library on a miss; or empty.
     std::shared_ptr<Authenticator> getAuthenticator(unsigned int id);
     // The stored name, or (stored from then on) the id in decimal.
     std::string getAuthenticatorName(unsigned int id);

@@ -28,6 +28,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT UnifiedService : public virtual UnifiedBusinessObject {
 public:
     UnifiedService() = default;
+    // Copyable and movable.
     UnifiedService(const UnifiedService&) = default;
     UnifiedService(UnifiedService&&) = default;
     UnifiedService& operator=(const UnifiedService&) = default;

@@ -20,6 +20,7 @@ class PropertyNotifier;
 class PLEXA_EXPORT UnifiedServiceNotifiers : public virtual UnifiedBusinessObjectNotifiers {
 public:
     UnifiedServiceNotifiers() = default;
+    // Copyable and movable.
     UnifiedServiceNotifiers(const UnifiedServiceNotifiers&) = default;
     UnifiedServiceNotifiers(UnifiedServiceNotifiers&&) = default;
     UnifiedServiceNotifiers& operator=(const UnifiedServiceNotifiers&) = default;

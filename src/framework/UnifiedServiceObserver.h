@@ -16,6 +16,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT UnifiedServiceObserver : public virtual UnifiedBusinessObjectObserver {
 public:
     UnifiedServiceObserver() = default;
+    // Copyable and movable.
     UnifiedServiceObserver(const UnifiedServiceObserver&) = default;
     UnifiedServiceObserver(UnifiedServiceObserver&&) = default;
     UnifiedServiceObserver& operator=(const UnifiedServiceObserver&) = default;

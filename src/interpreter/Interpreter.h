@@ -46,11 +46,14 @@ class UnifiedService;
 // for changes). Copies share both maps; the shared maps must not change while a call runs.
 class PLEXA_EXPORT Interpreter {
 public:
+    // The reflectors, services and business objects by name; the results of execute and subscribe.
+    ///@{
     using ReflectorMap = std::map<std::string, std::shared_ptr<Reflector>>;
     using ServiceMap = std::map<std::string, std::shared_ptr<UnifiedService>>;
     using UnifiedBusinessObjectMap = std::map<std::string, std::shared_ptr<UnifiedBusinessObject>>;
     using ReturnValueResult = InterpreterResult<std::shared_ptr<ReturnValue>>;
     using SubscriptionResult = InterpreterResult<std::weak_ptr<PropertyNotifierConnection>>;
+    ///@}
 
     // Looks up the reflector of every service once, by its interface name, and keeps them under
     // the service names (an empty handle where none is registered). The services map is not

@@ -22,6 +22,7 @@ public:
     InterpreterResult(T result, const std::string& errorMessage)
         : result_(std::move(result)), success_(false), errorMessage_(errorMessage) {}
 
+    // Copyable and movable.
     InterpreterResult(const InterpreterResult&) = default;
     InterpreterResult(InterpreterResult&&) = default;
     InterpreterResult& operator=(const InterpreterResult&) = default;

@@ -12,6 +12,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT ReflectionCallback {
 public:
     ReflectionCallback() = default;
+    // Copyable.
     ReflectionCallback(const ReflectionCallback&) = default;
     ReflectionCallback& operator=(const ReflectionCallback&) = default;
     virtual ~ReflectionCallback() = 0;

@@ -23,6 +23,7 @@ class ReflectionCallback;
 // lookups only read and may then run on any thread.
 class PLEXA_EXPORT ReflectionCallbackFactory {
 public:
+    // Makes the callback reflection for a callback type name.
     using FactoryMethod = std::function<std::shared_ptr<ReflectionCallback>(std::string)>;
 
     // Registers `factory` under `name`; a later registration under the same name replaces it.

@@ -31,27 +31,35 @@ class ReturnValue;
 // Not thread-safe, like Request.
 class PLEXA_EXPORT Subscription : public Request {
 public:
+    // Returns the property's current value.
     using ValueGetter = std::function<std::shared_ptr<ReturnValue>()>;
+    // Called with the identifier and the value getter when a non-list property changes.
     using NonListPropertyCallback = std::function<void(std::string, ValueGetter)>;
+    // Called with the identifier, the value getter and the list property's change arguments when a
+    // list property changes.
     using ListPropertyCallback = std::function<void(std::string, ValueGetter, bool, int, int)>;
+    // The same for a mutable object list, with its change arguments.
     using MutableListPropertyCallback =
         std::function<void(std::string, ValueGetter, bool, int, int, int)>;
 
     // All four callbacks empty.
     Subscription(std::string executionPath, std::string friendlyIdentifier);
 
+    // With the four callbacks given.
     Subscription(std::string executionPath, std::string friendlyIdentifier,
                  NonListPropertyCallback nonListPropertyCallback,
                  ListPropertyCallback basicListPropertyCallback,
                  ListPropertyCallback objectListPropertyCallback,
                  MutableListPropertyCallback mutableObjectListPropertyCallback);
 
+    // Copyable and movable.
     Subscription(const Subscription&) = default;
     Subscription(Subscription&&) = default;
     Subscription& operator=(const Subscription&) = default;
     Subscription& operator=(Subscription&&) = default;
     ~Subscription() = default;
 
+    // The host's label for the subscription.
     std::string getFriendlyIdentifier();
 
     // Copies of the callbacks (empty if none was set).

@@ -37,6 +37,7 @@ public:
 
     // Stores the type text, the name and the value.
     ActualParameter(const std::string& type, const std::string& name, T value);
+    // Copyable and movable.
     ActualParameter(const ActualParameter&) = default;
     ActualParameter& operator=(const ActualParameter&) = default;
     ActualParameter(ActualParameter&&) = default;

@@ -33,19 +33,32 @@ class UnifiedCallback;
 // lookups only read and may then run on any thread.
 class PLEXA_EXPORT ActualParameterFactory {
 public:
+    // The remembered business objects by GUID, and the remembered callbacks by name, that lookups
+    // of object and callback parameters search.
+    ///@{
     using ObjectMap =
         std::shared_ptr<std::map<std::string, std::shared_ptr<UnifiedBusinessObject>>>;
     using CallbackMap = std::shared_ptr<std::map<std::string, std::shared_ptr<UnifiedCallback>>>;
+    ///@}
+    // Makes a parameter from a value text; from a text and the objects (or callbacks) it may name;
+    // or the "null" object parameter.
+    ///@{
     using ValueFactory = std::function<std::shared_ptr<FormalParameter>(std::string)>;
     using ObjectFactory = std::function<std::shared_ptr<FormalParameter>(std::string, ObjectMap)>;
     using CallbackFactory =
         std::function<std::shared_ptr<FormalParameter>(std::string, CallbackMap)>;
     using NullFactory = std::function<std::shared_ptr<FormalParameter>()>;
+    ///@}
 
     ActualParameterFactory() = default;
+    // Copyable.
     ActualParameterFactory(const ActualParameterFactory&) = default;
     ActualParameterFactory& operator=(const ActualParameterFactory&) = default;
 
+    // Registers the factory of `name` for each kind of parameter: an enumeration, a list of one, a
+    // structure, a list of one, a business object, a list of them, a callback, a list of them, and
+    // the "null" object.
+    ///@{
     static void AddActualParameterFactoryMethodForEnum(std::string name, ValueFactory factory);
     static void AddActualParameterFactoryMethodForListOfEnum(std::string name,
                                                              ValueFactory factory);
@@ -62,9 +75,11 @@ public:
                                                                  CallbackFactory factory);
     static void AddActualParameterFactoryMethodForNullUnifiedBusinessObject(std::string name,
                                                                             NullFactory factory);
+    ///@}
 
     // Each lookup finds `typeName` in its own map and calls the factory with the value text (and,
     // for objects and callbacks, the map handle); an empty handle when the name is not registered.
+    ///@{
     static std::shared_ptr<FormalParameter> GetActualParameterForEnum(std::string typeName,
                                                                       std::string value);
     static std::shared_ptr<FormalParameter> GetActualParameterForListOfEnum(std::string typeName,
@@ -82,6 +97,7 @@ public:
                                                                           CallbackMap callbacks);
     static std::shared_ptr<FormalParameter> GetActualParameterForListOfCallback(
         std::string typeName, std::string value, CallbackMap callbacks);
+    ///@}
     // Calls the null-object factory of `typeName` without arguments.
     static std::shared_ptr<FormalParameter> GetActualParameterForNullUnifiedBusinessObject(
         std::string typeName);

@@ -47,6 +47,7 @@ inline std::string parametersText(const std::vector<ParameterSignature>& paramet
 
 }  // namespace detail
 
+/// @cond PLEXA_BUILDER_INTERNALS
 // What every object of one reflected class shares for one method overload: its signature, and
 // the method object it makes for one object. Immutable once built; read from any thread.
 template <class T>
@@ -175,6 +176,7 @@ private:
     F function_;
     When when_;
 };
+/// @endcond
 
 // The binding of `function` (see CallShape) as method `name` with the parameter names given;
 // throws std::invalid_argument when the number of names differs from the number of parameters.

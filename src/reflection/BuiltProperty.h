@@ -38,6 +38,7 @@ concept VectorType = requires {
 
 }  // namespace detail
 
+/// @cond PLEXA_BUILDER_INTERNALS
 // What every object of one reflected class shares for one property: its signature, and how to
 // read, check a set, set, find the notifier and (for lists) describe the last change. Immutable
 // once built; read from any thread.
@@ -246,5 +247,6 @@ private:
     PropertySignature signature_;
     std::shared_ptr<ReturnValue> value_;
 };
+/// @endcond
 
 }  // namespace PlexaUnified

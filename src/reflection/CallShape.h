@@ -81,6 +81,8 @@ namespace PlexaUnified {
 //   {"email"})
 template <class... A>
 struct Overload {
+    // The member function `member` with exactly the parameter types A..., unchanged.
+    ///@{
     template <class R, class C>
     constexpr auto operator()(R (C::*member)(A...)) const noexcept {
         return member;
@@ -88,9 +90,11 @@ struct Overload {
     template <class R, class C>
     constexpr auto operator()(R (C::*member)(A...) const) const noexcept {
         return member;
+        ///@}
     }
 };
 template <class... A>
+// `overload<A...>(&C::member)` picks the overload of `member` taking A....
 inline constexpr Overload<A...> overload{};
 
 }  // namespace PlexaUnified

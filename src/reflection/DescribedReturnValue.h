@@ -20,6 +20,7 @@ class Reflector;
 // Thread-safety: immutable after construction.
 class PLEXA_EXPORT DescribedReturnValue : public NonListReturnValue {
 public:
+    // A value of `type` shown as `text`, whose properties `reflector` answers.
     DescribedReturnValue(std::string type, std::string text, std::shared_ptr<Reflector> reflector);
     ~DescribedReturnValue() override;
 

@@ -24,6 +24,7 @@
 
 namespace PlexaUnified {
 
+/// @cond PLEXA_BUILDER_INTERNALS
 // A property of every value of an enumeration, computed from the value.
 template <class E>
 struct EnumerationFact {
@@ -67,6 +68,7 @@ private:
     std::string typeName_;
     std::string text_;
 };
+/// @endcond
 
 // Registers enumeration `E` (with a reflected name, see ReflectedName) under that name: the
 // names of its values, the parameter factories for "Name" and "list(Name)" (names separated by

@@ -18,7 +18,9 @@ namespace PlexaUnified {
 // Not thread-safe: a plain value.
 template <class E>
 struct EnumerationValue {
+    // The text the parameter arrived as.
     std::string name;
+    // The value the text names, or none when it names no value.
     std::optional<E> value;
 };
 
@@ -27,6 +29,7 @@ struct EnumerationValue {
 template <class E>
 class EnumerationTable {
 public:
+    // Records the names and values, in declaration order (replacing earlier ones).
     static void set(std::vector<std::pair<std::string, E>> values) {
         entries() = std::move(values);
     }

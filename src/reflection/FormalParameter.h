@@ -19,6 +19,7 @@ class PLEXA_EXPORT FormalParameter {
 public:
     // Stores both texts unchanged (type first, name second).
     FormalParameter(const std::string& type, const std::string& name);
+    // Copyable and movable.
     FormalParameter(const FormalParameter&) = default;
     FormalParameter& operator=(const FormalParameter&) = default;
     FormalParameter(FormalParameter&&) = default;

@@ -58,6 +58,8 @@ std::shared_ptr<std::vector<T>> parameterTypeStringAsList(std::string text, std:
     return list;
 }
 
+// The instantiations the framework library provides.
+/// @cond PLEXA_EXPLICIT_INSTANTIATIONS
 extern template std::shared_ptr<std::vector<bool>> parameterTypeStringAsList<bool>(
     std::string, std::string, bool (*)(const std::string&));
 extern template std::shared_ptr<std::vector<char>> parameterTypeStringAsList<char>(
@@ -70,6 +72,7 @@ extern template std::shared_ptr<std::vector<Long>> parameterTypeStringAsList<Lon
     std::string, std::string, Long (*)(const std::string&));
 extern template std::shared_ptr<std::vector<long long>> parameterTypeStringAsList<long long>(
     std::string, std::string, long long (*)(const std::string&));
+/// @endcond
 // The pieces of a secure list are clear text: this form cuts them one at a time into a single
 // buffer that never moves, and wipes that buffer and its own copy of `text` with zeros once the
 // list is made (also when a conversion throws). No clear piece is left in freed memory.
@@ -77,12 +80,14 @@ template <>
 PLEXA_EXPORT std::shared_ptr<std::vector<plexa::SecureString>>
 parameterTypeStringAsList<plexa::SecureString>(std::string text, std::string separator,
                                                plexa::SecureString (*convert)(const std::string&));
+/// @cond PLEXA_EXPLICIT_INSTANTIATIONS
 extern template std::shared_ptr<std::vector<std::string>> parameterTypeStringAsList<std::string>(
     std::string, std::string, std::string (*)(const std::string&));
 extern template std::shared_ptr<std::vector<unsigned int>> parameterTypeStringAsList<unsigned int>(
     std::string, std::string, unsigned int (*)(const std::string&));
 extern template std::shared_ptr<std::vector<std::wstring>> parameterTypeStringAsList<std::wstring>(
     std::string, std::string, std::wstring (*)(const std::string&));
+/// @endcond
 
 // List conversions: "|" separates the elements of the three text lists (String, WString,
 // SecureString), ";" those of the seven others.

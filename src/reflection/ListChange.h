@@ -9,8 +9,11 @@ namespace PlexaUnified {
 //
 // Not thread-safe: a plain value.
 struct ListChange {
+    // Whether elements were added (false: removed, or unknown).
     bool added = false;
+    // The index of the first element changed, -1 when unknown.
     int index = -1;
+    // How many elements changed, -1 when unknown.
     int count = -1;
 };
 

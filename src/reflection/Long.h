@@ -22,9 +22,12 @@ namespace PlexaUnified {
 // Thread-safety: a plain value; copies are independent.
 struct PLEXA_EXPORT Long {
     constexpr Long() noexcept = default;
+    // Holds `value`; implicit, so an int32 converts to a Long.
     constexpr Long(std::int32_t value) noexcept : value_(value) {}  // NOLINT: implicit by design
 
+    // The held value; implicit, so a Long is used as an int32.
     constexpr operator std::int32_t() const noexcept { return value_; }  // NOLINT: implicit
+    // The held value.
     constexpr std::int32_t value() const noexcept { return value_; }
 
 private:

@@ -15,23 +15,32 @@ class Property;
 // "list(string)", "Contact", "list(Contact)", "callback", an enumeration's or a structure's
 // registered name) and the name the author gave it.
 struct ParameterSignature {
+    // The type text.
     std::string type;
+    // The name the author gave.
     std::string name;
 };
 
 // One overload of a method: its name, the return type text ("VOID" when it returns nothing) and
 // its parameters in call order.
 struct MethodSignature {
+    // The method's name.
     std::string name;
+    // The return type text, "VOID" for none.
     std::string returnType;
+    // The parameters in call order.
     std::vector<ParameterSignature> parameters;
 };
 
 // One property: its name, its type text, whether it may be set, and whether it is a list.
 struct PropertySignature {
+    // The property's name.
     std::string name;
+    // The type text.
     std::string type;
+    // Whether a set is refused.
     bool readOnly = true;
+    // Whether the property is a list.
     bool list = false;
 };
 
@@ -40,6 +49,7 @@ struct PropertySignature {
 class PLEXA_EXPORT SignedMethod {
 public:
     virtual ~SignedMethod();
+    // The method's signature.
     virtual const MethodSignature& signature() const = 0;
 };
 
@@ -47,6 +57,7 @@ public:
 class PLEXA_EXPORT SignedProperty {
 public:
     virtual ~SignedProperty();
+    // The property's signature.
     virtual const PropertySignature& signature() const = 0;
 };
 

@@ -23,6 +23,7 @@ public:
     // Stores the three texts (in this argument order).
     Method(const std::string& returnType, const std::string& parameters,
            const std::string& methodName);
+    // Copyable.
     Method(const Method&) = default;
     Method& operator=(const Method&) = default;
     virtual ~Method();

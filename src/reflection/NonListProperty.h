@@ -23,6 +23,7 @@ public:
     // Stores the four property fields and the notifier.
     NonListProperty(const std::string& type, const std::string& propertyName, const bool& readOnly,
                     const bool& primitive, std::shared_ptr<PropertyNotifier> notifier);
+    // Copyable.
     NonListProperty(const NonListProperty&) = default;
     NonListProperty& operator=(const NonListProperty&) = default;
     ~NonListProperty() override = 0;

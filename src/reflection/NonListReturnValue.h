@@ -16,6 +16,7 @@ class PLEXA_EXPORT NonListReturnValue : public ReturnValue {
 public:
     // Stores the type text.
     explicit NonListReturnValue(std::string returnType);
+    // Copyable and movable.
     NonListReturnValue(const NonListReturnValue&) = default;
     NonListReturnValue& operator=(const NonListReturnValue&) = default;
     NonListReturnValue(NonListReturnValue&&) = default;

@@ -21,8 +21,10 @@ class UnifiedBusinessObject;
 // Thread-safety: immutable after construction.
 class PLEXA_EXPORT ObjectListReturnValue : public ListReturnValue {
 public:
+    // The carried objects, in order.
     using Objects = std::vector<std::shared_ptr<UnifiedBusinessObject>>;
 
+    // A list of `objects` of the type text `type` ("list(Contact)").
     ObjectListReturnValue(std::string type, Objects objects);
     ~ObjectListReturnValue() override;
 

@@ -23,6 +23,7 @@ class UnifiedBusinessObject;
 // Thread-safety: immutable after construction; the carried object defines the rest.
 class PLEXA_EXPORT ObjectReturnValue : public UntypedObjectReturnValue {
 public:
+    // Carries `object` (may be empty) under the type text `type`.
     ObjectReturnValue(std::string type, std::shared_ptr<UnifiedBusinessObject> object);
     ~ObjectReturnValue() override;
 

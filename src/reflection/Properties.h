@@ -24,6 +24,7 @@ class PLEXA_EXPORT Properties {
 public:
     // An empty table.
     Properties();
+    // Copyable and movable.
     Properties(const Properties&) = default;
     Properties& operator=(const Properties&) = default;
     Properties(Properties&&) = default;

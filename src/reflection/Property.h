@@ -23,6 +23,7 @@ public:
     // Stores the type text, the name and the two flags (in this argument order).
     Property(const std::string& type, const std::string& propertyName, const bool& readOnly,
              const bool& primitive);
+    // Copyable.
     Property(const Property&) = default;
     Property& operator=(const Property&) = default;
     virtual ~Property();

@@ -18,11 +18,13 @@ namespace PlexaUnified {
 template <class T>
 struct ReflectedName {};
 
+// A type with a member `kReflectedName` is named by it.
 template <class T>
 requires requires {
     { T::kReflectedName } -> std::convertible_to<std::string_view>;
 }
 struct ReflectedName<T> {
+    // The reflected name.
     static constexpr std::string_view value = T::kReflectedName;
 };
 

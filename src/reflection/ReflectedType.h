@@ -32,10 +32,12 @@ namespace PlexaUnified {
 // until then. Filled while a plug-in registers its reflection, read afterwards.
 template <class S>
 struct StructureText {
+    // The recorded text form of `value`, or the empty text when none was recorded.
     static std::string of(const S& value) {
         const auto& render = function();
         return render ? render(value) : std::string();
     }
+    // The recorded renderer (empty until structure<S>().text(...) sets it).
     static std::function<std::string(const S&)>& function() {
         static std::function<std::string(const S&)> render;
         return render;
@@ -155,6 +157,9 @@ struct ReflectedType {
                   "objects as std::shared_ptr<T>, callbacks), enumeration<E>() or structure<S>().");
 };
 
+// The specializations for each kind of type the builder knows follow; they are the builder's
+// own machinery, and the reference describes them through the primary template above.
+/// @cond PLEXA_REFLECTED_TYPE_SPECIALIZATIONS
 template <class T>
 requires std::is_same_v<T, long>
 struct ReflectedType<T> {
@@ -342,6 +347,7 @@ struct ReflectedType<std::vector<std::shared_ptr<T>>> {
             text(), ObjectListReturnValue::Objects(objects.begin(), objects.end()));
     }
 };
+/// @endcond
 
 // The type text of a C++ type as written in a signature (references and const dropped).
 template <class T>

@@ -44,6 +44,7 @@ auto notifierSource(N notifier) {
 
 }  // namespace detail
 
+/// @cond PLEXA_BUILDER_INTERNALS
 // The reflection of one class as the builder collected it; shared by the reflector factory and
 // every reflector it makes. Filled while the plug-in registers its reflection, read afterwards.
 template <class T>
@@ -83,6 +84,7 @@ private:
     std::string name_;
     std::shared_ptr<T> object_;
 };
+/// @endcond
 
 // Collects the methods and properties of business-object or callback class `T` and registers
 // its reflector factory under `name` (the object's getInterfaceName()). Made by reflect<T>():
@@ -111,6 +113,7 @@ class ClassBuilder {
                   "enumerations with enumeration<E>() and structures with structure<S>().");
 
 public:
+    // Starts the reflection of T under `name` and registers its reflector and parameter factories.
     explicit ClassBuilder(std::string name) : reflection_(std::make_shared<ClassReflection<T>>()) {
         reflection_->name = name;
         registerFactories(std::move(name));

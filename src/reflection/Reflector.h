@@ -34,6 +34,7 @@ class PLEXA_EXPORT Reflector {
 public:
     // Empty tables of its own.
     Reflector();
+    // Copyable.
     Reflector(const Reflector&) = default;
     Reflector& operator=(const Reflector&) = default;
     virtual ~Reflector();
@@ -50,9 +51,11 @@ public:
 
     // The same two tables without a new handle, for hot paths inside the framework. Valid while
     // this reflector lives and is not assigned to.
+    ///@{
     [[nodiscard]] const PlexaUnified::Methods& methodTable() const noexcept { return *methods_; }
     [[nodiscard]] const PlexaUnified::Properties& propertyTable() const noexcept {
         return *properties_;
+        ///@}
     }
 
 private:

@@ -33,14 +33,19 @@ class UnifiedCallback;
 // lookups only read and may then run on any thread.
 class PLEXA_EXPORT ReflectorFactory {
 public:
+    // Makes the reflector of a business object, of a callback, of an enumeration value given as
+    // text, or of a structure value given by address.
+    ///@{
     using ObjectFactory =
         std::function<std::shared_ptr<Reflector>(std::shared_ptr<UnifiedBusinessObject>)>;
     using CallbackFactory =
         std::function<std::shared_ptr<Reflector>(std::shared_ptr<UnifiedCallback>)>;
     using EnumFactory = std::function<std::shared_ptr<Reflector>(std::string)>;
     using StructFactory = std::function<std::shared_ptr<Reflector>(std::shared_ptr<void>)>;
+    ///@}
 
     ReflectorFactory() = default;
+    // Copyable.
     ReflectorFactory(const ReflectorFactory&) = default;
     ReflectorFactory& operator=(const ReflectorFactory&) = default;
 
@@ -69,10 +74,12 @@ public:
     // Whether a factory is registered under exactly `name` in the map of that kind (business
     // objects, callbacks, enumerations, structures). Calls nothing; lets a host such as the
     // D-Bus bridge tell what kind of value a plug-in type name stands for.
+    ///@{
     static bool HasReflectorFactoryMethod(const std::string& name);
     static bool HasReflectorFactoryMethodForCallback(const std::string& name);
     static bool HasReflectorFactoryMethodForEnum(const std::string& name);
     static bool HasReflectorFactoryMethodForStruct(const std::string& name);
+    ///@}
 
 private:
     static std::map<std::string, ObjectFactory> factoryMethodMap;

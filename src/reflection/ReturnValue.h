@@ -23,6 +23,7 @@ class PLEXA_EXPORT ReturnValue {
 public:
     // Stores the type text.
     explicit ReturnValue(std::string returnType);
+    // Copyable and movable.
     ReturnValue(const ReturnValue&) = default;
     ReturnValue& operator=(const ReturnValue&) = default;
     ReturnValue(ReturnValue&&) = default;

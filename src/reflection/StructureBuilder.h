@@ -21,6 +21,7 @@
 
 namespace PlexaUnified {
 
+/// @cond PLEXA_BUILDER_INTERNALS
 // A field of a structure as its reflector shows it.
 template <class S>
 struct StructureField {
@@ -50,6 +51,7 @@ private:
     std::string typeName_;
     S value_;
 };
+/// @endcond
 
 // Registers structure `S` (with a reflected name, see ReflectedName) under that name:
 //
@@ -77,6 +79,8 @@ public:
     }
 
     template <class F>
+    // Registers the parser of "Name" parameters: a function from the text to std::optional<S>; no
+    // value makes no parameter.
     StructureBuilder& parse(F parser) {
         ActualParameterFactory::AddActualParameterFactoryMethodForStruct(
             name(), [parser](std::string text) -> std::shared_ptr<FormalParameter> {
@@ -89,6 +93,8 @@ public:
     }
 
     template <class F>
+    // Registers the parser of "list(Name)" parameters: a function from the text to
+    // std::optional<std::vector<S>>.
     StructureBuilder& parseList(F parser) {
         ActualParameterFactory::AddActualParameterFactoryMethodForListOfStruct(
             name(), [parser](std::string text) -> std::shared_ptr<FormalParameter> {
@@ -103,6 +109,7 @@ public:
     }
 
     template <class F>
+    // Records the text a result of S is shown as: a function from the value to std::string.
     StructureBuilder& text(F render) {
         StructureText<S>::function() = [render](const S& value) {
             return std::invoke(render, value);

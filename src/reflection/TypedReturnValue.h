@@ -29,6 +29,7 @@ class PLEXA_EXPORT TypedReturnValue : public NonListReturnValue {
 public:
     // Stores the type text and the value.
     TypedReturnValue(std::string returnType, T value);
+    // Copyable and movable.
     TypedReturnValue(const TypedReturnValue&) = default;
     TypedReturnValue& operator=(const TypedReturnValue&) = default;
     TypedReturnValue(TypedReturnValue&&) = default;

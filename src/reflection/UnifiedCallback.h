@@ -16,6 +16,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT UnifiedCallback {
 public:
     UnifiedCallback() = default;
+    // Copyable.
     UnifiedCallback(const UnifiedCallback&) = default;
     UnifiedCallback& operator=(const UnifiedCallback&) = default;
     virtual ~UnifiedCallback();

@@ -21,6 +21,7 @@ class Reflector;
 template <class T>
 class ValueListReturnValue : public ListReturnValue {
 public:
+    // A list of `values` under the type text `type` ("list(int)").
     ValueListReturnValue(std::string type, std::vector<T> values)
         : ListReturnValue(std::move(type)), values_(std::move(values)) {}
 

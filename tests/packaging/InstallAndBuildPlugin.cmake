@@ -34,15 +34,22 @@ function(build_against_prefix step source binary)
   run("${step}: build" "${CMAKE_COMMAND}" --build "${binary}" -j 4)
 endfunction()
 
+# The bridge library follows the framework's SONAME policy.
+string(REPLACE "libPlexaUnified." "libPlexaUnifiedBus." BUS_SONAME "${FRAMEWORK_SONAME}")
 run("install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 foreach(installed
-    bin/plexa-shell
+    bin/plexa-shell bin/plexa-busd
     lib/${FRAMEWORK_SONAME} lib/libplexalogger.so.0 lib/libTovikCoreUtils.so.0
+    lib/${BUS_SONAME}
     lib/cmake/PlexaUnified/PlexaUnifiedConfig.cmake
     lib/cmake/PlexaUnified/PlexaUnifiedConfigVersion.cmake
-    lib/pkgconfig/PlexaUnified.pc
-    share/PlexaUnified/resources/services/Contacts/Contacts.xml
-    share/PlexaUnified/resources/services/Contacts/Contacts.so)
+    lib/pkgconfig/PlexaUnified.pc lib/pkgconfig/PlexaUnifiedBus.pc
+    lib/plexa-unified/resources/services/Contacts/Contacts.xml
+    lib/plexa-unified/resources/services/Contacts/Contacts.so
+    share/man/man1/plexa-shell.1 share/man/man1/plexa-busd.1
+    share/bash-completion/completions/plexa-shell share/bash-completion/completions/plexa-busd
+    share/dbus-1/services/org.plexa.Unified.service
+    lib/systemd/user/plexa-busd.service)
   if(NOT EXISTS "${prefix}/${installed}")
     message(FATAL_ERROR "the installation lacks ${installed}")
   endif()
@@ -83,7 +90,7 @@ set(CMAKE_CXX_STANDARD_REQUIRED ON)
 find_package(PlexaUnified CONFIG REQUIRED)
 add_library(headers OBJECT\n  ${unit_list})
 target_compile_options(headers PRIVATE -Wall -Wextra -Werror)
-target_link_libraries(headers PRIVATE PlexaUnified::PlexaUnified)
+target_link_libraries(headers PRIVATE PlexaUnified::PlexaUnified PlexaUnified::PlexaUnifiedBus)
 ")
 build_against_prefix("installed headers" "${headers_project}" "${WORK_DIR}/headers-build")
 
@@ -138,4 +145,32 @@ file(READ "${prefix}/lib/pkgconfig/PlexaUnified.pc" pc)
 string(REGEX MATCH "Version: ([0-9.]+)" _ "${pc}")
 if(NOT version STREQUAL "${CMAKE_MATCH_1} 1")
   message(FATAL_ERROR "the pkg-config host printed \"${version}\", expected \"${CMAKE_MATCH_1} 1\"")
+endif()
+run("pkg-config PlexaUnifiedBus" "${PKG_CONFIG}" --cflags --libs PlexaUnifiedBus OUTPUT bus_flags)
+if(NOT bus_flags MATCHES "-lPlexaUnifiedBus" OR NOT bus_flags MATCHES "-lPlexaUnified( |$)")
+  message(FATAL_ERROR "pkg-config PlexaUnifiedBus gave: ${bus_flags}")
+endif()
+
+# A plug-in without CMake, as docs/plugins.md builds it: shared, PIC, hidden visibility, no
+# "lib" prefix, laid out as services/<Name>/<Name>.so beside <Name>.xml; the installed shell
+# loads it from there.
+set(pc_resources "${WORK_DIR}/pc-resources")
+file(MAKE_DIRECTORY "${pc_resources}/services/Greeter")
+run("pkg-config plug-in: compile" "${CXX_COMPILER}" -shared -fPIC -fvisibility=hidden
+    -fvisibility-inlines-hidden "${SOURCE_DIR}/examples/minimal-plugin/GreeterPlugin.cpp"
+    -I "${SOURCE_DIR}/examples/minimal-plugin" -o "${pc_resources}/services/Greeter/Greeter.so"
+    ${flags} "-Wl,-rpath,${prefix}/lib")
+file(COPY_FILE "${SOURCE_DIR}/examples/minimal-plugin/Greeter.xml"
+     "${pc_resources}/services/Greeter/Greeter.xml")
+execute_process(COMMAND "${READELF}" --dyn-syms -W "${pc_resources}/services/Greeter/Greeter.so"
+                OUTPUT_VARIABLE symbols)
+string(REGEX MATCHALL "[^\n]* GLOBAL +DEFAULT +[0-9]+ [^\n]*" exported "${symbols}")
+list(LENGTH exported exported_count)
+if(NOT exported_count EQUAL 1 OR NOT exported MATCHES "InjectGreeter")
+  message(FATAL_ERROR "the pkg-config plug-in should export InjectGreeter alone:\n${exported}")
+endif()
+run("plexa-shell with the pkg-config plug-in" "${shell}" --json --resources "${pc_resources}"
+    call GreetingService/greet -p "greet=string:name:Grace" OUTPUT pc_greeted)
+if(NOT pc_greeted MATCHES "\"value\":\"Hello, Grace!\"")
+  message(FATAL_ERROR "the pkg-config plug-in answered:\n${pc_greeted}")
 endif()

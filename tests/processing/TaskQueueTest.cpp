@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,6 +21,7 @@
 #include "HangGuard.h"
 #include "ManualClock.h"
 #include "foundation/BlockingTask.h"
+#include "foundation/SteadyClock.h"
 #include "foundation/TaskDroppedError.h"
 
 namespace {
@@ -206,6 +213,133 @@ TEST(TaskQueue, HandedOverTaskIsStampedToo) {
     queue.enqueueTask(t, false);
     EXPECT_EQ(result(taken), t);
     EXPECT_EQ(t->queuedTime, clock.now());
+}
+
+// True when thread `tid` of this process sleeps in the kernel (as a thread blocked on a lock
+// does).
+bool threadAsleep(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
+    const auto end = text.rfind(')');  // the state follows the parenthesised command name
+    return end != std::string::npos && end + 2 < text.size() &&
+           (text[end + 2] == 'S' || text[end + 2] == 'D');
+}
+
+// A clock source for two racing enqueuers. Every read gives a later time than the one before.
+// The first read on the held thread, once it has its time, lets the second enqueuer go and
+// holds the held thread until that enqueuer has queued or sleeps trying to (waiting for the
+// queue lock).
+struct HoldingClock {
+    static inline std::atomic<std::int64_t> ticks{0};
+    static inline std::atomic<pid_t> heldThread{0};
+    static inline std::atomic<pid_t> secondThread{0};
+    static inline std::atomic<bool> holding{false};
+    static inline std::atomic<bool> secondStarted{false};
+    static inline std::atomic<bool> secondQueued{false};
+    static inline std::atomic<bool> heldTooLong{false};
+    static inline std::promise<void> letSecondGo;
+
+    static void reset() {
+        ticks = 0;
+        holding = false;
+        secondStarted = false;
+        secondQueued = false;
+        heldTooLong = false;
+        letSecondGo = std::promise<void>();
+    }
+    static std::int64_t read() {
+        const std::int64_t now = (ticks.fetch_add(1) + 1) * 1'000'000;
+        if (::gettid() == heldThread.load() && !holding.exchange(true)) {
+            letSecondGo.set_value();
+            const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+            while (!secondQueued.load() && !(secondStarted.load() && threadAsleep(secondThread))) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    heldTooLong = true;
+                    break;
+                }
+                std::this_thread::yield();
+            }
+        }
+        return now;
+    }
+};
+
+// Two enqueues racing from two threads: the one that reads the clock first is held just after
+// its read until the other has queued (or waits for the lock). The stamps must follow the order
+// in which the two enqueues took effect: the list order for normal tasks, its reverse for urgent
+// ones, the order of the waiters served for a hand-off; through both enqueue overloads.
+TEST(TaskQueue, StampsFollowTheOrderOfTheEnqueuesAcrossThreads) {
+    struct Case {
+        const char* name;
+        bool urgent;
+        bool handOff;
+        bool reporting;  // through enqueueTask(task, urgent, seen)
+    };
+    const Case cases[] = {
+        {"normal", false, false, false},
+        {"urgent", true, false, false},
+        {"handed to waiters", false, true, false},
+        {"normal, reporting what it saw", false, false, true},
+        {"urgent, reporting what it saw", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskQueue queue;
+        std::vector<std::future<TaskPtr>> waiters;
+        if (c.handOff) {
+            for (int i = 1; i <= 2; ++i) {
+                waiters.push_back(blockedTake(
+                    queue,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(kHangGuard).count()));
+                ASSERT_TRUE(waitersListed(queue, i));
+            }
+        }
+        HoldingClock::reset();
+        HoldingClock::heldThread = ::gettid();
+        plexa::SteadyClock::setSourceForTesting(&HoldingClock::read);
+
+        auto enqueue = [&](const TaskPtr& t) {
+            TaskQueue::Enqueued seen;
+            if (c.reporting) {
+                ASSERT_TRUE(queue.enqueueTask(t, c.urgent, seen));
+                EXPECT_EQ(seen.stamp, t->queuedTime);
+            } else {
+                queue.enqueueTask(t, c.urgent);
+            }
+        };
+        const TaskPtr held = task("held");
+        const TaskPtr other = task("other");
+        std::future<void> go = HoldingClock::letSecondGo.get_future();
+        auto second = std::async(std::launch::async, [&] {
+            HoldingClock::secondThread = ::gettid();
+            if (go.wait_for(kHangGuard) != std::future_status::ready)
+                return;
+            HoldingClock::secondStarted = true;
+            enqueue(other);
+            HoldingClock::secondQueued = true;
+        });
+        enqueue(held);
+        const bool secondDone = second.wait_for(kHangGuard) == std::future_status::ready;
+        plexa::SteadyClock::setSourceForTesting(nullptr);
+        ASSERT_TRUE(secondDone) << "the second enqueue hung";
+        ASSERT_FALSE(HoldingClock::heldTooLong) << "the second enqueuer never queued or waited";
+
+        std::vector<TaskPtr> effectOrder;  // the order in which the enqueues took effect
+        if (c.handOff) {
+            for (auto& w : waiters)
+                effectOrder.push_back(result(w));
+        } else {
+            while (auto t = queue.dequeueTask())
+                effectOrder.push_back(t);
+            if (c.urgent)
+                std::reverse(effectOrder.begin(), effectOrder.end());
+        }
+        ASSERT_EQ(effectOrder.size(), 2u);
+        ASSERT_TRUE(effectOrder[0] && effectOrder[1]);
+        EXPECT_LT(effectOrder[0]->queuedTime, effectOrder[1]->queuedTime)
+            << "first in effect: " << effectOrder[0]->getName();
+    }
 }
 
 TEST(TaskQueue, ClearDropsTasksButLeavesWaitersBlocked) {

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "TovikCoreUtils/FileUtils.h"
 #include "plexalogger.h"
@@ -11,18 +13,24 @@ namespace PlexaHost {
 
 void HostOptions::addTo(CLI::App& app, const std::string& logExample) {
     app.add_option("--resources", resources,
-                   "resources folder holding services/<Name>/<Name>.xml (default: the bundled "
-                   "sample resources)");
+                   "resources folder holding services/<Name>/<Name>.xml (default: the build "
+                   "tree's or the installation's resources folder)");
     app.add_option("--log", logSpec,
                    "logger levels shown on stderr, e.g. \"info\" or \"" + logExample + "\"");
 }
 
 std::string HostOptions::bundledResources() {
-    const std::filesystem::path bin = TovikCoreUtils::FileUtils::getExecutableDirectory();
-    if (bin.empty())
-        return {};
-    for (const auto& candidate :
-         {bin / ".." / "resources", bin / ".." / "share" / "PlexaUnified" / "resources"}) {
+    std::vector<std::filesystem::path> candidates;
+    // A build tree: bin/ beside resources/.
+    if (const std::filesystem::path bin = TovikCoreUtils::FileUtils::getExecutableDirectory();
+        !bin.empty())
+        candidates.push_back(bin / ".." / "resources");
+    // An installation (a `cmake --install` prefix or the Debian packages): the resources
+    // folder below the library folder of the framework this program runs with.
+    if (std::string installed = TovikCoreUtils::FileUtils::getInstalledResourcesDirectory();
+        !installed.empty())
+        candidates.emplace_back(std::move(installed));
+    for (const auto& candidate : candidates) {
         std::error_code error;
         if (std::filesystem::is_directory(candidate, error))
             return std::filesystem::weakly_canonical(candidate, error).string();
@@ -52,7 +60,9 @@ std::optional<std::string> HostOptions::applyResources() {
     if (resources.empty()) {
         resources = bundledResources();
         if (resources.empty())
-            return std::string("no bundled resources folder found; give one with --resources DIR");
+            return "no resources folder found (neither ../resources beside the program nor " +
+                   TovikCoreUtils::FileUtils::getInstalledResourcesDirectory() +
+                   "); give one with --resources DIR";
     }
     std::error_code error;
     if (!std::filesystem::is_directory(resources, error))

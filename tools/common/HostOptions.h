@@ -8,8 +8,7 @@
 
 namespace PlexaHost {
 
-// `--resources DIR`: the folder holding services/<Name>/<Name>.xml (default: the sample
-// resources installed beside the program: ../resources, or ../share/PlexaUnified/resources).
+// `--resources DIR`: the folder holding services/<Name>/<Name>.xml (default: bundledResources).
 // `--log SPEC`: logger levels shown on stderr ("info", "warning,library-loader=debug"); without
 // it the log stays quiet unless PLEXA_LOG or PLEXA_LOG_FILE ask otherwise.
 //
@@ -40,7 +39,10 @@ struct HostOptions {
     // or nothing.
     std::optional<std::string> applyResources();
 
-    // The sample resources beside the running program, or empty.
+    // The default resources folder: ../resources beside the program's folder (a build tree),
+    // else the installation's folder below the framework's library folder
+    // (<libdir>/plexa-unified/resources, as FileUtils::getInstalledResourcesDirectory finds it);
+    // the first that exists, or empty.
     static std::string bundledResources();
 };
 

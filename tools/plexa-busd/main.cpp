@@ -4,14 +4,17 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -60,6 +63,17 @@ const char* levelName(PlexaLogLevel level) {
     }
 }
 
+// The bus that activated this process: the bus daemon sets DBUS_STARTER_ADDRESS (and
+// DBUS_STARTER_BUS_TYPE) in the environment of a program its service file starts.
+std::optional<std::string> starterBus() {
+    if (const char* address = std::getenv("DBUS_STARTER_ADDRESS"); address && *address)
+        return std::string(address);
+    if (const char* type = std::getenv("DBUS_STARTER_BUS_TYPE");
+        type && (std::string_view(type) == "session" || std::string_view(type) == "system"))
+        return std::string(type);
+    return std::nullopt;
+}
+
 int fail(const std::string& message, int code) {
     std::cerr << "plexa-busd: " << message << '\n';
     return code;
@@ -76,8 +90,10 @@ int main(int argc, char** argv) {
     bool revealSecrets = false;
     std::vector<unsigned int> allowUids;
     std::size_t recentObjects = 64;
-    app.add_option("--bus", bus,
-                   "session (default), system, or a D-Bus address such as unix:path=/run/x");
+    auto* busOption = app.add_option(
+        "--bus", bus,
+        "session (default), system, or a D-Bus address such as unix:path=/run/x; without it, a "
+        "bridge started by D-Bus activation joins the bus that started it");
     app.add_option("--name", name, "the well-known bus name to own (default org.plexa.Unified)");
     host.addTo(app, "warning,bus-bridge=debug");
     app.add_option("--log-file", logFile, "append log entries to this file instead of stderr");
@@ -102,6 +118,9 @@ int main(int argc, char** argv) {
         std::cerr << "plexa-busd: " << e.what() << "\nrun \"plexa-busd --help\" for the options\n";
         return kBadInput;
     }
+
+    if (busOption->count() == 0)
+        bus = starterBus().value_or(bus);
 
     if (auto problem = host.applyLog())
         return fail(*problem, kBadInput);

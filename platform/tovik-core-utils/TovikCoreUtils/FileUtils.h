@@ -14,8 +14,15 @@ class TOVIKCOREUTILS_EXPORT FileUtils {
 public:
     // The installation's resources directory: the folder set by setResourcesDirectory if any,
     // else the environment variable PLEXA_RESOURCES_DIR if set and not empty, else the folder
-    // "resources" beside the running executable.
+    // "resources" beside the running executable when it exists, else the installed resources
+    // folder (getInstalledResourcesDirectory) when it exists, else "resources" beside the
+    // executable all the same.
     static std::string getResourcesDirectory();
+    // The resources folder of the installation this library belongs to, found from the
+    // library's own file: <library folder>/plexa-unified/resources by default (for example
+    // /usr/lib/x86_64-linux-gnu/plexa-unified/resources, or <prefix>/lib/plexa-unified/resources
+    // after `cmake --install`), whether or not it exists; "" if the library's file is unknown.
+    static std::string getInstalledResourcesDirectory();
     // Sets the process-wide resources directory; an empty text removes the setting.
     static void setResourcesDirectory(const std::string& directory);
 

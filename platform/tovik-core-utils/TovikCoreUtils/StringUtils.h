@@ -20,7 +20,9 @@
 
 namespace TovikCoreUtils {
 
+// A signed 32-bit number.
 TOVIKCOREUTILS_EXPORT int toInt(const std::string& text);
+// An unsigned 32-bit number.
 TOVIKCOREUTILS_EXPORT unsigned int toUnsignedInt(const std::string& text);
 // Like toUnsignedInt(text), but returns `fallback` for any text that is not an unsigned 32-bit
 // number. Never throws.
@@ -28,6 +30,7 @@ TOVIKCOREUTILS_EXPORT unsigned int toUnsignedInt(const std::string& text,
                                                  unsigned int fallback) noexcept;
 // The value of a "long" in this system's sense: a signed 32-bit number.
 TOVIKCOREUTILS_EXPORT std::int32_t toLong(const std::string& text);
+// A signed 64-bit number.
 TOVIKCOREUTILS_EXPORT long long toLongLong(const std::string& text);
 // Decimal or scientific notation ("1.5", "-2e3"), also "inf" and "nan".
 TOVIKCOREUTILS_EXPORT float toFloat(const std::string& text);

@@ -67,15 +67,18 @@ BlockDepot& depot() {
 }
 
 // The calling thread's two magazines: blocks to hand out and freed blocks being collected.
-// Trivially destructible and initial-exec, so that reaching them costs no TLS call: the
-// framework is loaded with the process (or early by a host) and two pointers fit the static
-// TLS reserve. They are handed back when the thread ends by keepUntilThreadExit().
+// Trivially destructible, so reaching them needs no guard; they are handed back when the
+// thread ends by keepUntilThreadExit(). They use the dynamic TLS model the compiler picks for a
+// shared library (one __tls_get_addr call per allocation and per release), not initial-exec:
+// an initial-exec variable marks the library STATIC_TLS, and a host that has already used the
+// loader's static-TLS reserve could then not dlopen the framework at all. (TLS descriptors
+// would be cheaper, but this glibc's descriptor path for a library loaded late does not keep
+// the vector registers the compiler expects it to keep.)
 struct ThreadMagazines {
     Magazine* handOut;
     Magazine* collect;
 };
-thread_local ThreadMagazines magazines
-    __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr};
+thread_local ThreadMagazines magazines = {nullptr, nullptr};
 
 struct MagazinesHandBack {
     ~MagazinesHandBack() {

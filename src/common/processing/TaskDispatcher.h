@@ -37,6 +37,8 @@ class ThreadPool;
 namespace PlexaUnified {
 namespace Processing {
 
+// A named background dispatcher: the front to one thread pool (see the file's description).
+// Thread-safe.
 class PLEXA_EXPORT TaskDispatcher {
 public:
     // Starts a pool of exactly `threadCount` threads named `name`; `idleSeconds` is the period
@@ -52,9 +54,11 @@ public:
     void enqueueUrgent(std::shared_ptr<plexa::Task> task);
 
     // The same for a function, wrapped in a TovikCoreUtils::FunctionTask named `name`.
+    ///@{
     void enqueue(std::function<void()> function, const std::string& name);
     void enqueueBlock(std::function<void()> function, const std::string& name);
     void enqueueUrgent(std::function<void()> function, const std::string& name);
+    ///@}
 
     // Tasks waiting in the pool's two lists; running tasks are not counted.
     unsigned int queueSize();

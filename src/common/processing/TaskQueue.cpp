@@ -41,14 +41,14 @@ void TaskQueue::serve(Waiter& waiter, std::shared_ptr<plexa::Task> task) {
                                                    Enqueued* seen) {
     if (!task)
         return false;
-    // Read before the lock: the clock is the costliest step here, and every other enqueuer and
-    // the consumers wait while the lock is held.
-    const std::int64_t now = plexa::SteadyClock::now();
     std::unique_lock<std::mutex> lock(lock_);
     if (closed_) {
         lock.unlock();
         return false;  // `task` is released on the way out, outside the lock
     }
+    // Read under the lock: enqueues are serialised by it, so the stamps follow the order in
+    // which tasks enter the list or are handed over, whichever threads queue them.
+    const std::int64_t now = plexa::SteadyClock::now();
     task->queuedTime = now;
     if (!waiters_.empty()) {
         Waiter* waiter = waiters_.front();

@@ -20,9 +20,11 @@ namespace Processing {
 // consumers take the front task at once (dequeueTask) or wait for one (waitDequeueTask).
 // A task enqueued while consumers wait goes straight to the one that has waited longest,
 // without entering the list. Every enqueue stamps the task's queuedTime with
-// plexa::SteadyClock::now(), read as the enqueue begins, before the queue lock is taken (so the
-// lock is held only for the list operation; the stamps of tasks queued at the same moment by
-// different threads may then be out of their list order by the time one waited for the lock).
+// plexa::SteadyClock::now(), read while the enqueue holds the queue lock, so the stamps follow
+// the order in which the enqueues took effect, also across threads: a normal task never has an
+// earlier stamp than one ahead of it that was queued normally, an urgent task never an earlier
+// stamp than the tasks it went before, and a waiter served after another never gets the earlier
+// stamp.
 //
 //   TaskQueue queue;
 //   queue.enqueueTask(std::make_shared<TovikCoreUtils::FunctionTask>(work, "work"), false);
@@ -37,9 +39,9 @@ namespace Processing {
 // a task's destructor may run inside clear(), close(), an enqueue refused by a closed queue, or
 // the destructor; never with the queue lock held, so such a destructor may use the queue.
 //
-// Cost: one steady-clock read per enqueue, outside the lock; the queue lock is a plain
-// (non-recursive) mutex held only for the list operation; nothing is allocated per task beyond
-// the list slot.
+// Cost: one steady-clock read per enqueue, taken under the queue lock; the queue lock is a
+// plain (non-recursive) mutex held for that read and the list operation; nothing is allocated
+// per task beyond the list slot.
 class PLEXA_EXPORT TaskQueue {
 public:
     TaskQueue();
@@ -98,6 +100,7 @@ public:
     // One blocked waitDequeueTask call. Owned by that call; listed while it waits.
     struct Waiter {
         std::shared_ptr<plexa::Task> slot;  // the task handed over; empty when woken without one
+        // Signalled when the waiter is served.
         plexa::Condition condition;
         plexa::Mutex mutex;   // guards slot and served, used with condition
         bool served = false;  // set by the producer or wakeUpAll that delists the waiter
@@ -112,8 +115,8 @@ private:
     std::deque<std::shared_ptr<plexa::Task>> tasks_;
     std::deque<Waiter*> waiters_;
     bool closed_ = false;
-    // Held for the list operation only (the stamp is read before it is taken). Not recursive:
-    // no task is released while it is held.
+    // Held for the stamp and the list operation. Not recursive: no task is released while it
+    // is held.
     std::mutex lock_;
 };
 

@@ -36,8 +36,10 @@ namespace plexa {
 
 class PoolWorker;
 
+// A pool of detached threads running an urgent and a normal task list (see the file's description).
 class PLEXA_EXPORT ThreadPool {
 public:
+    // A list of queued tasks, first to run at the front.
     using TaskList = std::deque<std::shared_ptr<Task>>;
 
     // Starts `minThreads` threads (never more than `maxThreads`), named `name` while idle
