@@ -28,8 +28,10 @@
 #include "TovikCoreUtils/StringUtils.h"
 #include "TovikCoreUtils/SystemUtils.h"
 #include "foundation/Logging.h"
+#include "foundation/SteadyClock.h"
 #include "foundation/TaskDroppedError.h"
 #include "foundation/ThreadName.h"
+#include "foundation/TraceRecorder.h"
 #include "framework/ExceptionDescriber.h"
 #include "framework/RegistryKey.h"
 #include "framework/ServicesDispatcher.h"
@@ -490,6 +492,25 @@ void LibraryLoader::setLoadState(LibraryRecord& record, LibraryLoadState state, 
 }
 
 bool LibraryLoader::LoadLib(std::shared_ptr<LibraryRecord> record) {
+    const std::int64_t started = plexa::SteadyClock::now();
+    const bool loaded = openLibrary(record);
+    recordDuration(*record, "load ", started, record->loadTime);
+    return loaded;
+}
+
+void LibraryLoader::recordDuration(LibraryRecord& record, const char* what, std::int64_t started,
+                                   std::chrono::nanoseconds& into) {
+    const std::int64_t took = plexa::SteadyClock::now() - started;
+    {
+        std::lock_guard<std::mutex> lock(record.stateMutex);
+        into = std::chrono::nanoseconds(took);
+    }
+    if (plexa::TraceRecorder::enabled())
+        plexa::TraceRecorder::record(plexa::TraceRecorder::Category::Load, what + record.name,
+                                     started, took);
+}
+
+bool LibraryLoader::openLibrary(const std::shared_ptr<LibraryRecord>& record) {
     static constexpr const char* kFunction = "PlexaUnified::LibraryLoader::LoadLib";
     PLEXA_LOG_INFO(logger, kFile, kFunction,
                    "Commencing Loading Services Library " << record->path);
@@ -546,6 +567,7 @@ void LibraryLoader::InjectLibrary(std::shared_ptr<LibraryRecord> record) {
     // failing stays registered, the failure is logged and loading goes on.
     bool failed = false;
     std::string failure;
+    const std::int64_t started = plexa::SteadyClock::now();
     try {
         entry(factory);
     } catch (...) {
@@ -553,6 +575,7 @@ void LibraryLoader::InjectLibrary(std::shared_ptr<LibraryRecord> record) {
         failed = true;
         failure = ExceptionDescriber::describeCurrent().text;
     }
+    recordDuration(*record, "inject ", started, record->injectionTime);
     if (failed) {
         PLEXA_LOG_ERROR(logger, kFile, kFunction,
                         "Injection for " << record->name << " failed: " << failure);

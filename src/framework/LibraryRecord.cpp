@@ -18,6 +18,8 @@ LibraryRecord::LibraryRecord(const LibraryRecord& other)
     std::lock_guard<std::mutex> lock(other.stateMutex);
     state = other.state;
     error = other.error;
+    loadTime = other.loadTime;
+    injectionTime = other.injectionTime;
     loadingThread = other.loadingThread;
 }
 
@@ -36,16 +38,22 @@ LibraryRecord& LibraryRecord::operator=(const LibraryRecord& other) {
     LibraryLoadState otherState;
     std::string otherError;
     std::thread::id otherThread;
+    std::chrono::nanoseconds otherLoadTime{0};
+    std::chrono::nanoseconds otherInjectionTime{0};
     {
         std::lock_guard<std::mutex> lock(other.stateMutex);
         otherState = other.state;
         otherError = other.error;
         otherThread = other.loadingThread;
+        otherLoadTime = other.loadTime;
+        otherInjectionTime = other.injectionTime;
     }
     std::lock_guard<std::mutex> lock(stateMutex);
     state = otherState;
     error = std::move(otherError);
     loadingThread = otherThread;
+    loadTime = otherLoadTime;
+    injectionTime = otherInjectionTime;
     stateChanged.notify_all();
     return *this;
 }
@@ -60,6 +68,16 @@ LibraryLoadState LibraryRecord::loadState() const {
 std::string LibraryRecord::loadError() const {
     std::lock_guard<std::mutex> lock(stateMutex);
     return error;
+}
+
+std::chrono::nanoseconds LibraryRecord::loadDuration() const {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return loadTime;
+}
+
+std::chrono::nanoseconds LibraryRecord::injectionDuration() const {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return injectionTime;
 }
 
 }  // namespace PlexaUnified

@@ -1,6 +1,7 @@
 // What one library manifest says about its plug-in library, and how far its loading got.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -40,6 +41,11 @@ public:
     // ("Inject" + name) for EntryMissing; empty otherwise. Thread-safe.
     std::string loadError() const;
 
+    // How long the last attempt to open the library took (file checks and dlopen), and how
+    // long its injection entry ran; zero until tried. Diagnostics; thread-safe.
+    std::chrono::nanoseconds loadDuration() const;
+    std::chrono::nanoseconds injectionDuration() const;
+
     std::string name;                             // library name; the entry is "Inject" + name
     std::string path;                             // absolute path of the library file
     std::vector<std::string> serviceNames;        // "class " + each service name
@@ -58,7 +64,9 @@ private:
     std::condition_variable stateChanged;  // notified whenever `state` leaves Loading
     LibraryLoadState state = LibraryLoadState::NotLoaded;
     std::string error;
-    std::thread::id loadingThread;  // the thread running the load while `state` is Loading
+    std::thread::id loadingThread;         // the thread running the load while `state` is Loading
+    std::chrono::nanoseconds loadTime{0};  // under stateMutex
+    std::chrono::nanoseconds injectionTime{0};  // under stateMutex
 };
 
 }  // namespace PlexaUnified

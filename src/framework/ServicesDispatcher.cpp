@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "TovikCoreUtils/ThreadUtils.h"
 #include "common/processing/TaskQueue.h"
@@ -15,6 +17,7 @@
 #include "foundation/Mutex.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/SteadyClock.h"
+#include "foundation/TraceRecorder.h"
 #include "framework/DispatcherAccessExceptionImpl.h"
 
 namespace PlexaUnified {
@@ -55,8 +58,10 @@ struct ServicesDispatcher::State {
     }
     void ensureUpdateAccess(std::string name) const;
 
-    // Watchdog, after an enqueue that saw `seen`: its stamp serves as "now".
-    void warnOnDispatcherThreadBusy(const Processing::TaskQueue::Enqueued& seen);
+    // Watchdog, after an enqueue that saw `seen`: its stamp serves as "now". Fills `stalled`
+    // when it finds a stall not reported before and an observer is registered.
+    void warnOnDispatcherThreadBusy(const Processing::TaskQueue::Enqueued& seen,
+                                    std::optional<StallEvent>& stalled);
     bool mayDispatcherThreadBeBusy(const Processing::TaskQueue::Enqueued& seen) const;
     bool hasAnyTaskBeenPickedUp() const { return pickUpTime.load(std::memory_order_acquire) != 0; }
     bool wasLastPickedUpTaskCompleted() const {
@@ -90,6 +95,23 @@ struct ServicesDispatcher::State {
     std::atomic<std::int64_t> completionTime{0};
     mutable std::mutex taskInfoLock;
     std::string lastTaskName;
+
+    // Diagnostics: written by the dispatcher thread, read by snapshot().
+    void recordCompletion(const std::shared_ptr<plexa::Task>& task, std::int64_t pickUp,
+                          std::int64_t nanos);
+    // Claims the stall of the task taken at `pickUp` (true once per task) and counts it;
+    // fills `stalled` when an observer is registered. Call under taskInfoLock.
+    void claimStall(std::int64_t pickUp, std::int64_t elapsedMs,
+                    std::optional<StallEvent>& stalled);
+    void deliverStall(const StallEvent& event);
+    std::atomic<std::uint64_t> tasksRun{0};
+    std::atomic<std::int64_t> longestNanos{0};  // under taskInfoLock when written
+    std::string longestTaskName;                // under taskInfoLock
+    std::atomic<std::uint64_t> stallCount{0};
+    std::atomic<std::int64_t> stalledPickUp{0};  // pick-up time of the stall reported last
+    std::mutex observerLock;
+    std::vector<std::weak_ptr<StallObserver>> observers;  // under observerLock
+    std::atomic<bool> hasObservers{false};
 };
 
 ServicesDispatcher::ServicesDispatcher() : state_(std::make_shared<State>()) {}
@@ -116,7 +138,10 @@ void ServicesDispatcher::State::enqueue(std::shared_ptr<plexa::Task> task, bool 
     Processing::TaskQueue::Enqueued seen;
     if (!taskQueue.enqueueTask(std::move(task), urgent, seen))
         return;  // closed: the task was released unqueued
-    warnOnDispatcherThreadBusy(seen);
+    std::optional<StallEvent> stalled;
+    warnOnDispatcherThreadBusy(seen, stalled);
+    if (stalled)
+        deliverStall(*stalled);
     if (hasCallback.load(std::memory_order_acquire)) {
         if (auto current = currentCallback()) {
             if (!closed.load(std::memory_order_acquire))
@@ -287,6 +312,11 @@ std::int64_t ServicesDispatcher::State::executeTask(const std::shared_ptr<plexa:
     task->execute();
     const std::int64_t completed = plexa::SteadyClock::now();
     completionTime.store(completed, std::memory_order_release);
+    recordCompletion(task, pickUp, pickUp != 0 ? completed - pickUp : 0);
+    if (plexa::TraceRecorder::enabled()) {
+        plexa::TraceRecorder::record(plexa::TraceRecorder::Category::Task, task->getName(), pickUp,
+                                     completed - pickUp);
+    }
     const std::int64_t elapsed = pickUp != 0 ? toMillis(completed - pickUp) : 0;
     if (elapsed > kGuardExecutionTimeMs) {
         PLEXA_LOG_INFO(g_logger, kFile, "PlexaUnified::ServicesDispatcher::executeTask",
@@ -344,7 +374,7 @@ void ServicesDispatcher::State::waitForTaskAvailable(int timeoutMs, bool limited
 // ---- Watchdog ------------------------------------------------------------------------------
 
 void ServicesDispatcher::State::warnOnDispatcherThreadBusy(
-    const Processing::TaskQueue::Enqueued& seen) {
+    const Processing::TaskQueue::Enqueued& seen, std::optional<StallEvent>& stalled) {
     static constexpr const char* kFunction =
         "PlexaUnified::ServicesDispatcher::warnOnDispatcherThreadBusy";
     if (!hasAnyTaskBeenPickedUp()) {
@@ -384,6 +414,7 @@ void ServicesDispatcher::State::warnOnDispatcherThreadBusy(
                                        << kGuardExecutionTimeMs
                                        << "] milliseconds. Current queue size is ["
                                        << taskQueue.size() << "] task");
+            claimStall(pickUpTime.load(std::memory_order_acquire), elapsed, stalled);
         }
     }
 }
@@ -413,6 +444,110 @@ std::int64_t ServicesDispatcher::State::computeTimeElapsedSinceLastTaskCompletio
     if (!hasAnyTaskBeenPickedUp())
         return 0;
     return toMillis(now - completionTime.load(std::memory_order_acquire));
+}
+
+// ---- Diagnostics ---------------------------------------------------------------------------
+
+void ServicesDispatcher::State::recordCompletion(const std::shared_ptr<plexa::Task>& task,
+                                                 std::int64_t pickUp, std::int64_t nanos) {
+    // Only the dispatcher thread writes the counter: a plain increment, no locked operation.
+    tasksRun.store(tasksRun.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (nanos <= longestNanos.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard<std::mutex> lock(taskInfoLock);
+    if (nanos <= longestNanos.load(std::memory_order_relaxed))
+        return;
+    longestNanos.store(nanos, std::memory_order_relaxed);
+    // The name copied at pick-up, unless the task pumped and a task it ran was taken since.
+    if (pickUpTime.load(std::memory_order_relaxed) == pickUp)
+        longestTaskName = lastTaskName;
+    else
+        longestTaskName = task->getName();
+}
+
+void ServicesDispatcher::State::claimStall(std::int64_t pickUp, std::int64_t elapsedMs,
+                                           std::optional<StallEvent>& stalled) {
+    std::int64_t reported = stalledPickUp.load(std::memory_order_acquire);
+    if (reported == pickUp || !stalledPickUp.compare_exchange_strong(reported, pickUp))
+        return;
+    stallCount.fetch_add(1, std::memory_order_relaxed);
+    if (hasObservers.load(std::memory_order_acquire))
+        stalled = StallEvent{lastTaskName, elapsedMs, taskQueue.size()};
+}
+
+void ServicesDispatcher::State::deliverStall(const StallEvent& event) {
+    std::vector<std::weak_ptr<StallObserver>> targets;
+    {
+        std::lock_guard<std::mutex> lock(observerLock);
+        targets = observers;
+    }
+    for (const auto& weak : targets) {
+        if (auto observer = weak.lock()) {
+            try {
+                observer->onStall(event);
+            } catch (...) {
+                // An observer's failure must not reach the enqueuing caller or the monitor.
+            }
+        }
+    }
+}
+
+DispatcherSnapshot ServicesDispatcher::snapshot() {
+    State& state = *state_;
+    DispatcherSnapshot result;
+    result.tasksRun = state.tasksRun.load(std::memory_order_relaxed);
+    result.stallCount = state.stallCount.load(std::memory_order_relaxed);
+    const std::int64_t now = plexa::SteadyClock::now();
+    {
+        std::lock_guard<std::mutex> lock(state.taskInfoLock);
+        const std::int64_t pickUp = state.pickUpTime.load(std::memory_order_acquire);
+        if (pickUp != 0 && !state.wasLastPickedUpTaskCompleted()) {
+            result.taskRunning = true;
+            result.runningTaskName = state.lastTaskName;
+            result.runningForMs = now > pickUp ? toMillis(now - pickUp) : 0;
+        }
+        result.longestTaskMs = toMillis(state.longestNanos.exchange(0, std::memory_order_relaxed));
+        result.longestTaskName.swap(state.longestTaskName);
+    }
+    result.queueLength = state.taskQueue.size();
+    if (result.queueLength > 0)
+        result.oldestTaskAgeMs =
+            std::max<std::int64_t>(0, state.taskQueue.getFirstTaskQueuedTime().count());
+    return result;
+}
+
+void ServicesDispatcher::addStallObserver(std::weak_ptr<StallObserver> observer) {
+    State& state = *state_;
+    std::lock_guard<std::mutex> lock(state.observerLock);
+    state.observers.push_back(std::move(observer));
+    state.hasObservers.store(true, std::memory_order_release);
+}
+
+void ServicesDispatcher::removeStallObserver(const std::shared_ptr<StallObserver>& observer) {
+    State& state = *state_;
+    std::lock_guard<std::mutex> lock(state.observerLock);
+    auto& list = state.observers;
+    // Compared by owner, without taking a strong handle: no observer is destroyed under the lock.
+    std::erase_if(list, [&observer](const std::weak_ptr<StallObserver>& entry) {
+        return entry.expired() || (!entry.owner_before(observer) && !observer.owner_before(entry));
+    });
+    state.hasObservers.store(!list.empty(), std::memory_order_release);
+}
+
+void ServicesDispatcher::reportStalls() {
+    State& state = *state_;
+    std::optional<StallEvent> stalled;
+    {
+        std::lock_guard<std::mutex> lock(state.taskInfoLock);
+        if (!state.hasAnyTaskBeenPickedUp() || state.wasLastPickedUpTaskCompleted())
+            return;
+        const std::int64_t elapsed = state.computeElapsedTime(plexa::SteadyClock::now());
+        if (elapsed <= kGuardExecutionTimeMs)
+            return;
+        state.claimStall(state.pickUpTime.load(std::memory_order_acquire), elapsed, stalled);
+    }
+    if (stalled)
+        state.deliverStall(*stalled);
 }
 
 }  // namespace PlexaUnified

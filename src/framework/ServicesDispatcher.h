@@ -9,7 +9,9 @@
 
 #include "foundation/Export.h"
 #include "foundation/Task.h"
+#include "framework/DispatcherSnapshot.h"
 #include "framework/ServicesDispatcherCallback.h"
+#include "framework/StallObserver.h"
 
 namespace PlexaUnified {
 
@@ -120,6 +122,28 @@ public:
 
     // Name of the task taken last ("" before the first). Any thread.
     std::string getLastTaskName() const;
+
+    // Diagnostics. The figures are kept whatever is registered: a counter and a comparison
+    // per task on the dispatcher thread, nothing per enqueue.
+
+    // What the dispatcher is doing now (see DispatcherSnapshot); resets the longest task
+    // since the previous snapshot. Any thread; takes the task-info and the queue lock briefly.
+    DispatcherSnapshot snapshot();
+
+    // Registers `observer` for StallEvents; held weakly, so the dispatcher never keeps it
+    // alive, and an observer that is gone is skipped. Registering the same observer twice
+    // tells it twice. Any thread.
+    void addStallObserver(std::weak_ptr<StallObserver> observer);
+    // Unregisters every registration of `observer`. A delivery already under way may still
+    // reach it. Any thread.
+    void removeStallObserver(const std::shared_ptr<StallObserver>& observer);
+
+    // Looks once for a stall of the dispatcher thread: a task that has run longer than the
+    // guard execution time and was not yet reported. Counts it and tells the observers on
+    // the calling thread, with no lock held. Writes no log entry (the watchdog's entries come
+    // from enqueues only). For hosts and StallMonitor: a stall is otherwise found only when
+    // something is enqueued. Any thread.
+    void reportStalls();
 
 private:
     // Everything the operations use, shared with the enqueueBlock() calls in progress (see

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "FactoryTestSupport.h"
 #include "LoaderFixture.h"
 #include "TovikCoreUtils/SystemUtils.h"
+#include "foundation/TraceRecorder.h"
 #include "framework/LibraryRecord.h"
 #include "framework/UnifiedFactory.h"
 
@@ -246,3 +248,27 @@ TEST(LibraryLoadState, NamesEachState) {
 }
 
 }  // namespace
+
+TEST_F(LibraryLoaderTest, RecordsHowLongOpeningAndInjectionTookAndTracesThem) {
+    resources.linkLibrary("FaultGood", "FaultGood", FAULT_ENTRIES_PLUGIN);
+    resources.writeManifest("FaultGood", manifest("FaultGood", "FaultGood", service(721)));
+    init();
+    auto record = factory->getLibraryRecord(721);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->loadDuration().count(), 0);
+    EXPECT_EQ(record->injectionDuration().count(), 0);
+
+    plexa::TraceRecorder::start(16);
+    factory->getService(721u);
+    plexa::TraceRecorder::stop();
+    EXPECT_GT(record->loadDuration().count(), 0);
+    EXPECT_GT(record->injectionDuration().count(), 0);
+    EXPECT_EQ(PlexaUnified::LibraryRecord(*record).loadDuration(), record->loadDuration());
+
+    std::ostringstream trace;
+    ASSERT_TRUE(plexa::TraceRecorder::writeChromeJson(trace));
+    EXPECT_NE(trace.str().find("\"name\":\"load FaultGood\",\"cat\":\"load\""), std::string::npos)
+        << trace.str();
+    EXPECT_NE(trace.str().find("\"name\":\"inject FaultGood\",\"cat\":\"load\""),
+              std::string::npos);
+}

@@ -7,6 +7,7 @@
 #include <future>
 #include <string>
 
+#include "BlockedDispatcherThread.h"
 #include "HangGuard.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
@@ -17,6 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using plexatest::BlockedDispatcherThread;
 using plexatest::kHangGuard;
 const std::string kLogger = "services-dispatcher";
 
@@ -46,43 +48,6 @@ TEST(ServicesDispatcherWatchdog, QueuePastGuardSizeBeforeAnyTaskRan) {
     dispatcher.enqueue([] {}, "t");
     EXPECT_EQ(log.countContaining("Task queue has reached the size of"), 0u);
 }
-
-// Runs a task that blocks the dispatcher thread (a second thread) until
-// released.
-class BlockedDispatcherThread {
-public:
-    explicit BlockedDispatcherThread(ServicesDispatcher& dispatcher) : dispatcher_(dispatcher) {
-        dispatcher_.enqueue(
-            [this] {
-                started_.set_value();
-                release_.get_future().wait();
-            },
-            "blocker");
-        pump_ = std::async(std::launch::async, [this] {
-            dispatcher_.resetDispatcherThread();
-            dispatcher_.pumpAll();
-        });
-        running_ = started_.get_future().wait_for(kHangGuard) == std::future_status::ready;
-    }
-    ~BlockedDispatcherThread() { release(); }
-
-    bool running() const { return running_; }
-    bool release() {
-        if (!released_) {
-            released_ = true;
-            release_.set_value();
-        }
-        return pump_.wait_for(kHangGuard) == std::future_status::ready;
-    }
-
-private:
-    ServicesDispatcher& dispatcher_;
-    std::promise<void> started_;
-    std::promise<void> release_;
-    std::future<void> pump_;
-    bool running_ = false;
-    bool released_ = false;
-};
 
 TEST(ServicesDispatcherWatchdog, TaskRunningPastTheGuardWarnsOnEveryEnqueue) {
     plexatest::ManualClock clock;

@@ -11,7 +11,9 @@
 #include "common/processing/ThreadPool.h"
 #include "foundation/Logging.h"
 #include "foundation/ScopedLock.h"
+#include "foundation/SteadyClock.h"
 #include "foundation/ThreadName.h"
+#include "foundation/TraceRecorder.h"
 
 namespace plexa {
 
@@ -148,6 +150,7 @@ void PoolWorker::logTaskFailure(const std::string& taskName, const std::exceptio
 void PoolWorker::runTask(std::shared_ptr<Task> task, std::string& threadName) noexcept {
     ++busyCount_;
     std::string taskName;
+    const std::int64_t started = TraceRecorder::enabled() ? SteadyClock::now() : 0;
     try {
         taskName = task->getName();
         nameThread(taskName, threadName);
@@ -157,7 +160,11 @@ void PoolWorker::runTask(std::shared_ptr<Task> task, std::string& threadName) no
     } catch (...) {
         logTaskFailure(taskName, nullptr);
     }
+    if (started != 0)
+        TraceRecorder::record(TraceRecorder::Category::Task, taskName, started,
+                              SteadyClock::now() - started);
     task.reset();  // The task's destructor runs here, with no lock held.
+    tasksRun_.fetch_add(1, std::memory_order_relaxed);
     --busyCount_;
 }
 

@@ -66,5 +66,9 @@ unsigned int TaskDispatcher::queueSize() {
     return pool->queueSize();
 }
 
+plexa::PoolSnapshot TaskDispatcher::snapshot() {
+    return pool->snapshot();
+}
+
 }  // namespace Processing
 }  // namespace PlexaUnified

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "common/processing/PoolSnapshot.h"
 #include "foundation/Export.h"
 #include "foundation/Task.h"
 
@@ -61,6 +62,9 @@ public:
 
     // Tasks waiting in the pool's two lists; running tasks are not counted.
     unsigned int queueSize();
+
+    // The pool's threads, busy threads, waiting tasks and tasks run. Any thread.
+    plexa::PoolSnapshot snapshot();
 
 private:
     std::shared_ptr<plexa::ThreadPool> pool;

@@ -109,4 +109,13 @@ unsigned ThreadPool::queueSize() {
     return static_cast<unsigned>(normal_->size() + urgent_->size());
 }
 
+PoolSnapshot ThreadPool::snapshot() {
+    PoolSnapshot result;
+    result.queueLength = queueSize();
+    result.threads = worker_->threadCount_.load();
+    result.busy = worker_->busyCount_.load();
+    result.tasksRun = worker_->tasksRun_.load(std::memory_order_relaxed);
+    return result;
+}
+
 }  // namespace plexa

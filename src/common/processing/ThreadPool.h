@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "common/processing/PoolSnapshot.h"
 #include "foundation/Export.h"
 #include "foundation/Mutex.h"
 #include "foundation/Task.h"
@@ -72,6 +73,10 @@ public:
 
     // Tasks waiting in both lists; running tasks are not counted.
     unsigned queueSize();
+
+    // Threads, busy threads, waiting tasks and tasks run (see PoolSnapshot). Any thread;
+    // takes the queue lock briefly.
+    PoolSnapshot snapshot();
 
     // Test support: the next `count` thread starts of every pool fail as if the system had
     // refused to create a thread. Thread-safe.

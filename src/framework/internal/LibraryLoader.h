@@ -81,6 +81,12 @@ public:
     // check's reason or the dlerror text), marks the record LoadFailed with it and leaves it
     // unloaded, so the next request tries again.
     bool LoadLib(std::shared_ptr<LibraryRecord> record);
+    // LoadLib's checks and dlopen, without the timing.
+    bool openLibrary(const std::shared_ptr<LibraryRecord>& record);
+    // Stores how long a step that began at `started` took into `into` (under the record's
+    // lock) and, while tracing, records it as a load event named `what` + the library name.
+    static void recordDuration(LibraryRecord& record, const char* what, std::int64_t started,
+                               std::chrono::nanoseconds& into);
     // Calls the library's entry "Inject" + name with the factory and marks the record Injected
     // (LoadFailed with the text of an exception the entry threw). Without the entry it logs a
     // warning naming it and marks the record EntryMissing.

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -115,6 +116,8 @@ private:
     // Raised and lowered around each task without any lock; on a cache line of its own, so
     // that running tasks do not disturb enqueuers reading the members above.
     alignas(64) std::atomic<unsigned> busyCount_{0};
+    // Tasks ended, counted beside the busy count on the same line (diagnostics).
+    std::atomic<std::uint64_t> tasksRun_{0};
 };
 
 }  // namespace plexa
