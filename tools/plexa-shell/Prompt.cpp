@@ -11,7 +11,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "CommandLine.h"
+#include "CommandParser.h"
 #include "ExitCode.h"
 #include "ScriptRunner.h"
 #include "SecretText.h"
@@ -97,17 +97,25 @@ std::vector<std::string> Prompt::candidates(const std::string& line, int start,
 
     std::vector<std::string> all;
     if (before.empty()) {
-        all = CommandLine::commandNames();
+        all = CommandParser::commandNames();
         all.insert(all.end(), {"help", "quit"});
     } else if (before.size() == 1) {
-        const std::string& command = before.front();
-        if (command == "introspect" || command == "call" || command == "get" || command == "set" ||
-            command == "monitor")
-            return shell_.completePath(word);
-        if (command == "feature")
-            all = {"start", "stop", "status", "deps"};
-        else if (command == "auth")
-            all = shell_.authenticatorNames();
+        for (const auto& command : makeShellCommands()) {
+            if (command->name() != before.front())
+                continue;
+            switch (command->firstArgument()) {
+                case ShellCommand::Argument::Path:
+                    return shell_.completePath(word);
+                case ShellCommand::Argument::FeatureAction:
+                    all = {"start", "stop", "status", "deps"};
+                    break;
+                case ShellCommand::Argument::Authenticator:
+                    all = shell_.authenticatorNames();
+                    break;
+                case ShellCommand::Argument::None:
+                    break;
+            }
+        }
     }
     std::vector<std::string> matching;
     for (const auto& candidate : all) {

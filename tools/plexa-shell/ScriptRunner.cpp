@@ -1,16 +1,15 @@
 // Runs shell commands given as lines of text: a script on standard input, or the prompt's lines.
 #include "ScriptRunner.h"
 
-#include "Command.h"
-#include "CommandLine.h"
+#include "CommandParser.h"
 #include "ExitCode.h"
-#include "Output.h"
+#include "Printer.h"
 #include "SecretText.h"
 #include "Shell.h"
 
 namespace PlexaShell {
 
-ScriptRunner::ScriptRunner(Shell& shell, Output& output) : shell_(shell), output_(output) {}
+ScriptRunner::ScriptRunner(Shell& shell, Printer& output) : shell_(shell), output_(output) {}
 
 int ScriptRunner::run(std::istream& in) {
     int first = kSuccess;
@@ -33,7 +32,7 @@ int ScriptRunner::run(std::istream& in) {
 
 int ScriptRunner::runLine(const std::string& line, bool& quit) {
     quit = false;
-    auto parsed = CommandLine::parseLine(line);
+    auto parsed = CommandParser::parseLine(line);
     if (!parsed)
         return shell_.report("", parsed.failure());
     switch (parsed->kind) {
@@ -48,7 +47,7 @@ int ScriptRunner::runLine(const std::string& line, bool& quit) {
         case ParsedLine::Kind::Run:
             break;
     }
-    return shell_.run(parsed->command);
+    return shell_.run(*parsed->command);
 }
 
 }  // namespace PlexaShell

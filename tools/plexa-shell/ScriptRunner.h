@@ -6,7 +6,7 @@
 
 namespace PlexaShell {
 
-class Output;
+class Printer;
 class Shell;
 
 // Parses each line with the shell's command grammar and runs it. Blank lines and comments
@@ -17,7 +17,7 @@ class Shell;
 // Not thread-safe: the shell's thread only.
 class ScriptRunner {
 public:
-    ScriptRunner(Shell& shell, Output& output);
+    ScriptRunner(Shell& shell, Printer& output);
 
     // Runs every line of `in`; returns the exit code of the first line that failed, else 0.
     int run(std::istream& in);
@@ -27,7 +27,7 @@ public:
 
 private:
     Shell& shell_;
-    Output& output_;
+    Printer& output_;
 };
 
 }  // namespace PlexaShell

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "CommandLine.h"
+#include "CommandParser.h"
 
 namespace PlexaShell {
 
@@ -72,7 +72,7 @@ std::string SecretText::maskLine(const std::string& line) {
     const auto pos = lowered(line).find(kSecureType);
     if (pos == std::string::npos)
         return line;
-    auto words = CommandLine::splitWords(line);
+    auto words = CommandParser::splitWords(line);
     if (!words)
         return line.substr(0, typeEnd(line, pos)) + kMask;
     std::string text;

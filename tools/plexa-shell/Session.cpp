@@ -141,11 +141,8 @@ void PreparedPath::attachTo(Request& request) const {
         request.addParameterToMethod(method, parameter);
 }
 
-Session::Session(ServiceFactory* factory, Options options, Output& output)
+Session::Session(ServiceFactory* factory)
     : factory_(factory),
-      options_(options),
-      output_(output),
-      values_(options.revealSecrets),
       reflectors_(std::make_shared<Interpreter::ReflectorMap>()),
       objects_(std::make_shared<Interpreter::UnifiedBusinessObjectMap>()),
       interpreter_(reflectors_) {
@@ -376,45 +373,32 @@ std::vector<std::shared_ptr<UnifiedBusinessObject>> Session::remember(
     return objects;
 }
 
-void Session::printValue(const std::string& verb, const std::string& path,
-                         const std::shared_ptr<ReturnValue>& value) {
-    const auto objects = remember(value);
-    if (output_.json()) {
-        nlohmann::json remembered = nlohmann::json::array();
-        for (const auto& object : objects)
-            remembered.push_back(
-                {{"guid", object->getGuid()}, {"interface", object->getInterfaceName()}});
-        output_.emit({{"command", verb},
-                      {"path", path},
-                      {"type", value ? nlohmann::json(value->getReturnType()) : nlohmann::json()},
-                      {"list", value ? value->isList() : false},
-                      {"value", values_.json(value)},
-                      {"objects", remembered}});
-        return;
-    }
-    auto& out = output_.text();
-    if (auto text = values_.text(value))
-        out << *text << '\n';
-    for (const auto& object : objects)
-        out << "  = " << kObjectShorthand << object->getGuid() << " (" << object->getInterfaceName()
-            << ")\n";
-}
-
-void Session::pump() {
+std::vector<Failure> Session::pump() {
     // A task that throws leaves the pump; the tasks behind it stay queued for the next round.
+    std::vector<Failure> failures;
     for (int round = 0; round < 1000; ++round) {
         try {
             factory_->pumpAllDispatcherTasks();
-            return;
+            break;
         } catch (...) {
-            output_.failure("pump",
-                            Failure::failed("a services task threw " + describeCurrentException()));
+            failures.push_back(
+                Failure::failed("a services task threw " + describeCurrentException()));
         }
     }
+    return failures;
 }
 
-void Session::shutdown() {
-    pump();
+std::optional<Failure> Session::pumpOne() {
+    try {
+        factory_->pumpNextDispatcherTask();
+    } catch (...) {
+        return Failure::failed("a services task threw " + describeCurrentException());
+    }
+    return std::nullopt;
+}
+
+std::vector<Failure> Session::shutdown() {
+    std::vector<Failure> failures;
     interpreter_ = Interpreter(std::make_shared<Interpreter::ReflectorMap>());
     reflectors_->clear();
     objects_->clear();
@@ -423,10 +407,11 @@ void Session::shutdown() {
         try {
             unified_->Reset();
         } catch (...) {
-            output_.failure("shutdown", Failure::failed("resetting the factory threw " +
-                                                        describeCurrentException()));
+            failures.push_back(
+                Failure::failed("resetting the factory threw " + describeCurrentException()));
         }
     }
+    return failures;
 }
 
 }  // namespace PlexaShell

@@ -4,15 +4,14 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "LogCollector.h"
-#include "Output.h"
 #include "ParameterText.h"
 #include "Result.h"
-#include "ValueRenderer.h"
 #include "interpreter/Interpreter.h"
 
 namespace PlexaUnified {
@@ -52,18 +51,12 @@ public:
     static constexpr const char* kObjectStart = "UnifiedBusinessObject";
     static constexpr const char* kObjectShorthand = "UnifiedBusinessObject:";
 
-    struct Options {
-        bool revealSecrets = false;
-    };
-
     // `factory` is the process-wide service factory.
-    Session(PlexaUnified::ServiceFactory* factory, Options options, Output& output);
+    explicit Session(PlexaUnified::ServiceFactory* factory);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    Output& output() { return output_; }
-    const ValueRenderer& values() const { return values_; }
     PlexaUnified::ServiceFactory& factory() { return *factory_; }
     // Empty when the service factory gives none; the shell then runs no command.
     const std::shared_ptr<PlexaUnified::UnifiedFactory>& unified() const { return unified_; }
@@ -100,15 +93,16 @@ public:
     // Remembers the business objects the value carries; returns them.
     std::vector<std::shared_ptr<PlexaUnified::UnifiedBusinessObject>> remember(
         const std::shared_ptr<PlexaUnified::ReturnValue>& value);
-    // Prints a successful result of `verb` (call, get, set) and remembers its objects.
-    void printValue(const std::string& verb, const std::string& path,
-                    const std::shared_ptr<PlexaUnified::ReturnValue>& value);
 
-    // Runs the services tasks queued so far; a task that throws is reported and the rest run.
-    void pump();
-    // Forgets services and objects, then resets the unified factory, which destroys the feature
-    // sets and breaks the factory's reference cycles.
-    void shutdown();
+    // Runs the services tasks queued so far; a task that throws ends up among the failures
+    // returned and the rest run.
+    std::vector<Failure> pump();
+    // Runs the next queued services task, if there is one; the failure of a task that threw.
+    std::optional<Failure> pumpOne();
+    // Forgets services and objects (run pump() first), then resets the unified factory, which
+    // destroys the feature sets and breaks the factory's reference cycles. Returns what failed on
+    // the way.
+    std::vector<Failure> shutdown();
 
 private:
     // The reflector of the service without reporting anything; `problem` and `log` say why not.
@@ -120,9 +114,6 @@ private:
 
     PlexaUnified::ServiceFactory* factory_;
     std::shared_ptr<PlexaUnified::UnifiedFactory> unified_;
-    Options options_;
-    Output& output_;
-    ValueRenderer values_;
     LogCollector collector_;
     std::vector<LogCollector::Entry> manifestLog_;
     std::shared_ptr<PlexaUnified::Interpreter::ReflectorMap> reflectors_;

@@ -8,12 +8,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include "Command.h"
-#include "CommandLine.h"
+#include "CommandParser.h"
 #include "ExitCode.h"
 #include "HostOptions.h"
-#include "Output.h"
 #include "PlexaUnifiedVersion.h"
+#include "Printer.h"
 #include "Prompt.h"
 #include "ScriptRunner.h"
 #include "SecretText.h"
@@ -25,7 +24,7 @@ namespace {
 
 // "plexa-shell 0.1.0", and the loaded framework's version when it is not the one the shell
 // was built with.
-void printVersion(PlexaShell::Output& output) {
+void printVersion(PlexaShell::Printer& output) {
     const std::string built = PLEXA_UNIFIED_VERSION_STRING;
     const std::string loaded = PlexaUnified::FrameworkVersion::text();
     if (output.json()) {
@@ -58,12 +57,12 @@ int main(int argc, char** argv) {
     using namespace PlexaShell;
 
     // The parser lives only while the arguments are read: what it keeps of them (a secure
-    // value among them) is freed before any command runs.
+    // value among them) is freed before any command runs, except in the chosen command.
     PlexaHost::HostOptions host;
     bool json = false;
     bool revealSecrets = false;
     bool version = false;
-    Command command;
+    std::unique_ptr<ShellCommand> command;
     std::optional<Failure> usage;
     std::optional<std::string> help;
     {
@@ -76,31 +75,35 @@ int main(int argc, char** argv) {
         app.add_flag("--json", json, "print one JSON object per result and per failure");
         app.add_flag("--reveal-secrets", revealSecrets, "show secure strings instead of ********");
         app.add_flag("--version", version, "print the version and exit");
-        CommandLine::addCommands(app, command);
-        app.footer(CommandLine::footer());
+        CommandParser parser(app);
+        app.footer(CommandParser::footer());
+        auto arguments =
+            CommandParser::argumentsOf(std::vector<std::string>(argv + 1, argv + argc));
         try {
-            app.parse(argc, argv);
-            auto finished = CommandLine::finish(app, command);
-            if (!finished)
-                usage = finished.failure();
+            app.parse(arguments);
+            auto chosen = parser.finish();
+            if (chosen)
+                command = std::move(*chosen);
+            else
+                usage = chosen.failure();
         } catch (const CLI::ParseError& e) {
-            if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-                const auto chosen = app.get_subcommands();
-                help = chosen.empty() ? app.help() : chosen.front()->help();
-            } else {
-                usage = CommandLine::usageFailure(app, e);
-            }
+            if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
+                help = parser.helpText();
+            else
+                usage = parser.usageFailure(e);
         }
+        for (auto& argument : arguments)
+            SecretText::wipe(argument);
     }
     maskArguments(argc, argv);
-    Output output(json, std::cout, std::cerr);
+    Printer output(json, revealSecrets, std::cout, std::cerr);
     if (help) {
         output.help(*help);
         return kSuccess;
     }
     if (usage) {
         usage->notes.push_back("run \"plexa-shell --help\" for the commands");
-        output.failure(command.name, *usage);
+        output.failure(usage->command, *usage);
         return kBadInput;
     }
     if (version) {
@@ -108,7 +111,7 @@ int main(int argc, char** argv) {
         return kSuccess;
     }
     if (auto problem = host.apply()) {
-        output.failure(command.name, Failure::badInput(*problem));
+        output.failure(command ? command->name() : "", Failure::badInput(*problem));
         return kBadInput;
     }
 
@@ -116,16 +119,18 @@ int main(int argc, char** argv) {
     PlexaUnified::ServiceFactory* factory = nullptr;
     GetFactory(&factoryName, &factory);
     if (!factory) {
-        output.failure(command.name, Failure::failed("GetFactory gave no service factory"));
+        output.failure(command ? command->name() : "",
+                       Failure::failed("GetFactory gave no service factory"));
         return kFailed;
     }
 
     int code = kSuccess;
     {
-        Shell shell(factory, Shell::Options{revealSecrets}, output);
+        Shell shell(factory, output);
         ScriptRunner runner(shell, output);
-        if (!command.name.empty()) {
-            code = shell.run(command);
+        if (command) {
+            code = shell.run(*command);
+            command.reset();
         } else if (isatty(STDIN_FILENO)) {
             Prompt prompt(shell, runner);
             code = prompt.run();

@@ -1,4 +1,6 @@
 // `introspect PATH`: the methods and properties of the object a path reaches.
+#include "PathOptions.h"
+#include "Printer.h"
 #include "Session.h"
 #include "ShellCommand.h"
 #include "framework/UnifiedBusinessObject.h"
@@ -74,13 +76,25 @@ bool isCallbackType(const std::string& type) {
 
 class IntrospectCommand : public ShellCommand {
 public:
-    std::vector<std::string> names() const override { return {"introspect"}; }
+    std::string name() const override { return "introspect"; }
+    std::string usage() const override {
+        return std::string("introspect PATH ") + PathOptions::kParameterSyntax;
+    }
+    Argument firstArgument() const override { return Argument::Path; }
 
-    Outcome run(const Command& command, Session& session) override {
-        auto prepared = session.prepare(command.path, command.parameters);
+    CLI::App* declare(CLI::App& app) override {
+        auto* command = app.add_subcommand(
+            "introspect", "show the methods and properties of the object PATH reaches");
+        options_.declarePath(*command, "service, or path to an object");
+        options_.declareParameters(*command);
+        return command;
+    }
+
+    Outcome run(Session& session, Printer& output) override {
+        auto prepared = session.prepare(options_.path, options_.parameters);
         if (!prepared)
             return prepared.failure();
-        auto target = reach(*prepared, session);
+        auto target = reach(*prepared, session, output);
         if (!target)
             return target.failure();
         const auto& [reflector, title] = *target;
@@ -107,7 +121,6 @@ public:
                                   {"readOnly", property->isReadOnly()},
                                   {"kind", propertyKind(property)}});
         }
-        auto& output = session.output();
         if (output.json()) {
             output.emit({{"command", "introspect"},
                          {"path", prepared->path},
@@ -147,7 +160,7 @@ public:
 private:
     // The reflector the path reaches and the title line naming it.
     static Result<std::pair<std::shared_ptr<Reflector>, std::string>> reach(
-        const PreparedPath& prepared, Session& session) {
+        const PreparedPath& prepared, Session& session, const Printer& printer) {
         std::shared_ptr<Reflector> reflector;
         std::string title;
         if (prepared.pieces.size() == 1 && prepared.startsAtObject()) {
@@ -176,12 +189,14 @@ private:
                                        (*value ? "type \"" + (*value)->getReturnType() + "\""
                                                : std::string("no value")) +
                                        ") has no reflector: it is not an object");
-            title = (*value)->getReturnType() + " " + session.values().text(*value).value_or("");
+            title = (*value)->getReturnType() + " " + printer.values().text(*value).value_or("");
         }
         if (!reflector)
             return Failure::failed("\"" + prepared.path + "\" has no reflector");
         return std::make_pair(reflector, title);
     }
+
+    PathOptions options_;
 };
 
 }  // namespace

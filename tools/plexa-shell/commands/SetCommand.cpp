@@ -1,4 +1,6 @@
 // `set PATH TYPE:VALUE`: set the property a path ends in.
+#include "PathOptions.h"
+#include "Printer.h"
 #include "SecretText.h"
 #include "Session.h"
 #include "ShellCommand.h"
@@ -28,13 +30,27 @@ std::string shortType(std::string type) {
 
 class SetCommand : public ShellCommand {
 public:
-    std::vector<std::string> names() const override { return {"set"}; }
+    ~SetCommand() override { SecretText::wipe(value_); }
 
-    Outcome run(const Command& command, Session& session) override {
-        auto typed = ParameterText::parseTypedValue(command.value);
+    std::string name() const override { return "set"; }
+    std::string usage() const override {
+        return std::string("set PATH TYPE:VALUE ") + PathOptions::kParameterSyntax;
+    }
+    Argument firstArgument() const override { return Argument::Path; }
+
+    CLI::App* declare(CLI::App& app) override {
+        auto* command = app.add_subcommand("set", "set the property PATH ends in");
+        options_.declarePath(*command, "SERVICE/.../property");
+        command->add_option("VALUE", value_, "TYPE:VALUE, e.g. string:Away")->required();
+        options_.declareParameters(*command);
+        return command;
+    }
+
+    Outcome run(Session& session, Printer& printer) override {
+        auto typed = ParameterText::parseTypedValue(value_);
         if (!typed)
             return typed.failure();
-        auto prepared = session.prepare(command.path, command.parameters);
+        auto prepared = session.prepare(options_.path, options_.parameters);
         if (!prepared)
             return prepared.failure();
         if (prepared->pieces.size() < 2)
@@ -70,7 +86,7 @@ public:
             return value.failure();
         }
         SecretText::wipe(typed->value);
-        session.printValue("set", prepared->path, *value);
+        printer.value("set", prepared->path, *value, session.remember(*value));
         return done();
     }
 
@@ -83,6 +99,9 @@ private:
             pieces.front() = Session::kObjectShorthand + prepared.guid;
         return pieces;
     }
+
+    PathOptions options_;
+    std::string value_;
 };
 
 }  // namespace
