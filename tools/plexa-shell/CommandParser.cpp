@@ -65,6 +65,8 @@ std::vector<std::string> CommandParser::argumentsOf(const std::vector<std::strin
     std::vector<std::string> arguments(words.rbegin(), words.rend());
     if (!arguments.empty() && isHelpWord(arguments.back())) {
         arguments.back() = "--help";
+        if (arguments.size() == 2)
+            std::swap(arguments[0], arguments[1]);  // "help set": "set --help"
     }
     return arguments;
 }
