@@ -9,7 +9,6 @@
 #include "Printer.h"
 #include "Session.h"
 #include "framework/PropertyNotifierConnection.h"
-#include "interpreter/InterpreterResult.h"
 #include "interpreter/Subscription.h"
 
 namespace PlexaShell {
@@ -62,8 +61,7 @@ std::shared_ptr<Subscription> makeSubscription(
                            << (change.empty() ? "" : "  " + change) << std::endl;
         }
     };
-    auto subscription = std::make_shared<Subscription>(prepared.path, prepared.path);
-    prepared.attachTo(*subscription);
+    auto subscription = std::make_shared<Subscription>(prepared.steps, prepared.path);
     subscription->setNonListPropertyCallback(
         [report](std::string id, Subscription::ValueGetter getter) { report(id, getter, ""); });
     auto listCallback = [report](std::string id, Subscription::ValueGetter getter, bool a, int b,
@@ -88,10 +86,10 @@ Result<std::unique_ptr<PropertyWatch>> PropertyWatch::start(const std::string& c
     auto changes = std::make_shared<Changes>();
     changes->limit = limit;
     auto subscription = makeSubscription(command, prepared, session, printer, changes);
-    auto result = session.interpreter().subscribe(subscription);
-    if (!result->isSuccess())
-        return Failure::failed(result->getErrorMessage());
-    return std::unique_ptr<PropertyWatch>(new PropertyWatch(changes, result->getResult()));
+    auto connection = session.subscribe(prepared, subscription);
+    if (!connection)
+        return connection.failure();
+    return std::unique_ptr<PropertyWatch>(new PropertyWatch(changes, *connection));
 }
 
 PropertyWatch::PropertyWatch(std::shared_ptr<Changes> changes,

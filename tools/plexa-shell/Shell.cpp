@@ -65,7 +65,7 @@ std::vector<std::string> Shell::completePath(const std::string& partial) {
                 for (const auto& key : record->serviceNames)
                     candidates.emplace_back(nameOfRegistryKey(key));
             }
-            for (const auto& [guid, object] : *session_.objects())
+            for (const auto& guid : session_.objectGuids())
                 candidates.push_back(Session::kObjectShorthand + guid);
         } else {
             const std::string base = partial.substr(0, slash + 1);

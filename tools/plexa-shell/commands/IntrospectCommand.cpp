@@ -164,12 +164,12 @@ private:
         std::shared_ptr<Reflector> reflector;
         std::string title;
         if (prepared.pieces.size() == 1 && prepared.startsAtObject()) {
-            auto found = session.objects()->find(prepared.guid);
-            if (found == session.objects()->end() || !found->second)
+            auto found = session.object(prepared.guid);
+            if (!found)
                 return Failure::failed("no business object with GUID \"" + prepared.guid +
                                        "\" is remembered in this session");
-            reflector = ReflectorFactory::GetReflector(found->second);
-            title = found->second->getInterfaceName() + " " + prepared.guid;
+            reflector = ReflectorFactory::GetReflector(found);
+            title = found->getInterfaceName() + " " + prepared.guid;
         } else if (prepared.pieces.size() == 1) {
             auto service = session.service(prepared.path);
             if (!service)

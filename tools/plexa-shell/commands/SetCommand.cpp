@@ -7,6 +7,8 @@
 #include "reflection/Properties.h"
 #include "reflection/Property.h"
 #include "reflection/Reflector.h"
+#include "reflection/TypeCatalogue.h"
+#include "reflection/TypeDescription.h"
 
 namespace PlexaShell {
 
@@ -14,18 +16,13 @@ namespace {
 
 using namespace PlexaUnified;
 
-// A type name in the shell's short form, so that "std::string" and "string" compare equal.
-std::string shortType(std::string type) {
-    static const std::pair<const char*, const char*> aliases[] = {
-        {"std::string", "string"},
-        {"std::wstring", "wstring"},
-        {"plexa::SecureString", "securestring"}};
-    for (const auto& [longName, shortName] : aliases) {
-        const auto at = type.find(longName);
-        if (at != std::string::npos)
-            type.replace(at, std::string(longName).size(), shortName);
-    }
-    return type;
+// Whether two type texts name the same type ("std::string" and "string" do).
+bool sameType(const std::string& one, const std::string& other) {
+    if (one == other)
+        return true;
+    const TypeDescription a = TypeCatalogue::describe(one);
+    const TypeDescription b = TypeCatalogue::describe(other);
+    return a.builtin && a.builtin == b.builtin && a.kind == b.kind;
 }
 
 class SetCommand : public ShellCommand {
@@ -74,8 +71,9 @@ public:
         auto value = session.execute(*prepared);
         if (!value) {
             // A value of the property's own type that the property refused.
-            if (property && shortType(property->getType()) == shortType(typed->type)) {
-                Failure& failure = value.failure();
+            Failure& failure = value.failure();
+            if (property && failure.kind == HostOutcomeKind::ParametersRejected &&
+                sameType(property->getType(), typed->type)) {
                 failure.notes.push_back("the interpreter said: " + failure.message);
                 failure.message =
                     "property \"" + name + "\" refused the value " +
