@@ -102,6 +102,8 @@ TEST(PlexaShellOutput, HelpNamesTheProgramTheExitCodesAndTheListSyntax) {
         EXPECT_THAT(run.out, HasSubstr("list(int):ids:1;2;3"));
         EXPECT_THAT(run.out, HasSubstr("-p findContact=string:query:ada"));
     }
+    EXPECT_THAT(runShell({"--help"}).out,
+                HasSubstr("--json                      print JSON Lines"));
 }
 
 TEST(PlexaShellOutput, HelpOfACommandIsThatCommandsHelpInEveryMode) {

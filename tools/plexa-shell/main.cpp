@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
             "line from standard input.",
             "plexa-shell");
         host.addTo(app);
-        app.add_flag("--json", json, "print one JSON object per result and per failure");
+        app.add_flag("--json", json,
+                     "print JSON Lines: one JSON object per line, per result and per failure");
         app.add_flag("--reveal-secrets", revealSecrets, "show secure strings instead of ********");
         app.add_flag("--version", version, "print the version and exit");
         CommandParser parser(app);
