@@ -87,8 +87,24 @@ std::string installedPolicy(const std::string& name) {
     return {};
 }
 
+// Whether a session bus can be found the way sd-bus looks for one: DBUS_SESSION_BUS_ADDRESS,
+// else the socket $XDG_RUNTIME_DIR/bus.
+bool sessionBusKnown() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    return runtime && *runtime &&
+           std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
+}
+
 // What is wrong with the bus asked for before connecting to it, or nothing.
 std::optional<std::string> busProblem(const Options& options) {
+    if (options.bus == "session" && !sessionBusKnown())
+        return "no session bus is running (DBUS_SESSION_BUS_ADDRESS is not set and there is no "
+               "$XDG_RUNTIME_DIR/bus); start one, e.g. \"dbus-run-session -- plexa-busd\", or "
+               "give the address of a bus with --bus ADDRESS (see docs/dbus.md for a private "
+               "bus)";
     if (options.bus == "system" && installedPolicy(options.name).empty())
         return "the system bus needs the policy file " + options.name +
                ".conf in /etc/dbus-1/system.d or /usr/share/dbus-1/system.d; install the one "
