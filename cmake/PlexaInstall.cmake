@@ -35,8 +35,15 @@ install(EXPORT PlexaUnifiedTargets NAMESPACE PlexaUnified:: DESTINATION ${PLEXA_
 configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/PlexaUnifiedConfig.cmake.in"
   "${PROJECT_BINARY_DIR}/PlexaUnifiedConfig.cmake"
   INSTALL_DESTINATION ${PLEXA_CMAKE_INSTALL_DIR})
+# While 0.x every minor version may change the ABI (README, "Versions"), so a request for 0.1
+# accepts 0.1.x only; from 1.0 on, the major version carries that promise.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(PLEXA_PACKAGE_COMPATIBILITY SameMinorVersion)
+else()
+  set(PLEXA_PACKAGE_COMPATIBILITY ${PLEXA_PACKAGE_COMPATIBILITY})
+endif()
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/PlexaUnifiedConfigVersion.cmake"
-  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  VERSION ${PROJECT_VERSION} COMPATIBILITY ${PLEXA_PACKAGE_COMPATIBILITY})
 install(FILES "${PROJECT_BINARY_DIR}/PlexaUnifiedConfig.cmake"
               "${PROJECT_BINARY_DIR}/PlexaUnifiedConfigVersion.cmake"
               "${PROJECT_SOURCE_DIR}/cmake/PlexaPlugin.cmake"

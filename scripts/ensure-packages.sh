@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups that are missing.
 # As root it runs apt-get; otherwise it prints the one command to run as root and fails.
-#   scripts/ensure-packages.sh build test bench shell dbus fuzz
+#   scripts/ensure-packages.sh build test bench shell dbus fuzz abi
 set -euo pipefail
 
 declare -A groups=(
@@ -11,6 +11,7 @@ declare -A groups=(
   [shell]="libcli11-dev nlohmann-json3-dev libedit-dev"
   [dbus]="libsystemd-dev dbus-daemon systemd libglib2.0-bin python3-dbus python3-gi"
   [fuzz]="clang-14 libclang-rt-14-dev"
+  [abi]="abigail-tools"
 )
 
 wanted=()

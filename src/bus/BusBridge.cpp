@@ -22,6 +22,7 @@
 #include "bus/internal/BusConnection.h"
 #include "foundation/Logging.h"
 #include "foundation/SecureString.h"
+#include "framework/ExceptionDescriber.h"
 #include "framework/LibraryRecord.h"
 #include "framework/PropertyNotifierConnection.h"
 #include "framework/RegistryKey.h"
@@ -84,14 +85,13 @@ std::string encodeElement(const std::string& name) {
     return out.empty() ? "_" : out;
 }
 
+// The exception being handled, for a bus error's message: its what() or, for a framework
+// exception, its message.
 std::string describeException() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return std::string("an exception: ") + e.what();
-    } catch (...) {
-        return "an exception that is no std::exception";
-    }
+    const ExceptionDescriber::Description description = ExceptionDescriber::describeCurrent();
+    if (description.category == ExceptionDescriber::Category::Unknown)
+        return "an unknown exception";
+    return "an exception: " + description.text;
 }
 
 // What a failed step answers on the bus.

@@ -8,6 +8,7 @@
 
 #include "foundation/Export.h"
 #include "foundation/Logging.h"
+#include "framework/ExceptionDescriber.h"
 #include "framework/FeatureSet.h"
 #include "framework/FrameworkVersion.h"
 #include "framework/RegistryKey.h"
@@ -61,12 +62,12 @@ inline void runPluginEntry(const char* plugin, const std::shared_ptr<UnifiedFact
             body(factory);
             PLEXA_LOG_INFO(logger, "framework/PluginEntry", entry.c_str(),
                            "Plug-in " << plugin << " registered");
-        } catch (const std::exception& error) {
-            PLEXA_LOG_ERROR(logger, "framework/PluginEntry", entry.c_str(),
-                            "Plug-in " << plugin << " could not register: " << error.what());
         } catch (...) {
+            // A std::exception by its what(), a framework exception by its message, anything
+            // else as "unknown exception".
             PLEXA_LOG_ERROR(logger, "framework/PluginEntry", entry.c_str(),
-                            "Plug-in " << plugin << " could not register: unknown exception");
+                            "Plug-in " << plugin << " could not register: "
+                                       << ExceptionDescriber::describeCurrent().text);
         }
     } catch (...) {
         // Only composing a log entry can get here (out of memory); nothing may leave the entry.

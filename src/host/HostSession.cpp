@@ -3,10 +3,10 @@
 
 #include <utility>
 
+#include "framework/ExceptionDescriber.h"
 #include "framework/LibraryRecord.h"
 #include "framework/ServiceFactory.h"
 #include "framework/UnifiedBusinessObject.h"
-#include "framework/UnifiedException.h"
 #include "framework/UnifiedService.h"
 #include "host/UnifiedFactoryAccess.h"
 #include "interpreter/Interpreter.h"
@@ -162,21 +162,7 @@ HostOutcome<std::shared_ptr<FormalParameter>> HostSession::makeParameter(const s
 }
 
 std::string HostSession::describe(std::exception_ptr exception) noexcept {
-    try {
-        if (!exception)
-            return "unknown exception";
-        try {
-            std::rethrow_exception(exception);
-        } catch (const std::exception& error) {
-            return error.what();
-        } catch (const UnifiedException& error) {
-            return error.getMessage();
-        } catch (...) {
-            return "unknown exception";
-        }
-    } catch (...) {
-        return "unknown exception";
-    }
+    return ExceptionDescriber::describe(exception).text;
 }
 
 }  // namespace PlexaUnified

@@ -83,8 +83,9 @@ public:
     [[nodiscard]] HostOutcome<std::shared_ptr<FormalParameter>> makeParameter(
         const std::string& type, const std::string& name, const std::string& text);
 
-    // The text of a caught exception, for PluginThrew messages: what() of a std::exception, the
-    // message of a framework exception, "unknown exception" otherwise. Never throws.
+    // The text of a caught exception, for PluginThrew messages, as ExceptionDescriber gives it:
+    // what() of a std::exception, the message of a framework exception, "unknown exception"
+    // otherwise, "no exception" for an empty handle. Never throws.
     [[nodiscard]] static std::string describe(std::exception_ptr exception) noexcept;
 
 private:

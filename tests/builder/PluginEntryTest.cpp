@@ -8,12 +8,13 @@
 
 #include "BuilderWorld.h"
 #include "LogCapture.h"
+#include "framework/DispatcherAccessExceptionImpl.h"
 #include "framework/PluginEntry.h"
 
 namespace {
 
 // What the probe entry's body does on its next run.
-enum class Body { RegisterWorkshop, ThrowStd, ThrowOther };
+enum class Body { RegisterWorkshop, ThrowStd, ThrowFramework, ThrowOther };
 Body nextBody = Body::RegisterWorkshop;
 
 }  // namespace
@@ -26,6 +27,8 @@ PLEXA_PLUGIN_ENTRY(BuilderProbe, factory) {
             return;
         case Body::ThrowStd:
             throw std::runtime_error("no workshop today");
+        case Body::ThrowFramework:
+            throw PlexaUnified::DispatcherAccessExceptionImpl("workshop");
         case Body::ThrowOther:
             throw 42;
     }
@@ -49,6 +52,9 @@ TEST(PluginEntry, RegistersUnderTheRegistryKeyAndLogsEveryFailureWithThePluginsN
     };
     const Row rows[] = {
         {Body::ThrowStd, "Plug-in BuilderProbe could not register: no workshop today"},
+        {Body::ThrowFramework,
+         "Plug-in BuilderProbe could not register: An illegal attempt to access workshop was made "
+         "from a non dispatcher thread"},
         {Body::ThrowOther, "Plug-in BuilderProbe could not register: unknown exception"},
     };
     for (const auto& row : rows) {

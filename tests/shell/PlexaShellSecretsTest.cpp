@@ -59,6 +59,25 @@ const std::vector<SecretCase>& secretCases() {
          {"set", "AccountService/token", "securestring:" + kSecret}},
         {"a value set with a malformed path",
          {"set", "AccountService//token", "securestring:" + kSecret}},
+        // A type the shell cannot name may be a misspelt secure string: its value is masked.
+        {"a misspelt secure type",
+         {"call", "AccountService/signIn", "-p", "signIn=securestrin:password:" + kSecret}},
+        {"a short secure type",
+         {"call", "AccountService/signIn", "-p", "signIn=sstring:password:" + kSecret}},
+        {"a -p without a type",
+         {"call", "AccountService/signIn", "-p", "signIn=password:" + kSecret}},
+        {"a -p with an empty type",
+         {"call", "AccountService/signIn", "-p", "signIn=:password:" + kSecret}},
+        {"a -p without type or name", {"call", "AccountService/signIn", "-p", "signIn=" + kSecret}},
+        {"a -p joined to its option",
+         {"call", "AccountService/signIn", "--parameter=signIn=sstring:password:" + kSecret}},
+        {"a misspelt -p word given without -p",
+         {"call", "AccountService/signIn", "signIn=securestrin:password:" + kSecret}},
+        {"a value set under a misspelt type",
+         {"set", "AccountService/token", "securestrin:" + kSecret}},
+        {"a value set under a short type", {"set", "AccountService/token", "sstring:" + kSecret}},
+        {"a value set without a type", {"set", "AccountService/token", kSecret}},
+        {"a value set with an empty type", {"set", "AccountService/token", ":" + kSecret}},
     };
     return cases;
 }
@@ -124,6 +143,9 @@ TEST_F(PlexaShellSecrets, ThePromptsHistoryKeepsTheLinesWithTheValueMasked) {
         input += asLine(c.words) + "\n";
     input += "call AccountService/signIn -p \"signIn=securestring:password:" + kSecret +
              "\n";  // an unbalanced quote
+    // Lines without a secret are kept as typed.
+    input += "call ContactService/contactAt -p contactAt=int:index:0\n";
+    input += "set PresenceService/statusMessage \"string:at lunch\"\n";
     input += "quit\n";
     auto run = runShellOnTerminal(onSamples({"--log", "debug"}), input, root_.string());
     EXPECT_EQ(run.exitCode, 0) << run.describe();
@@ -132,6 +154,11 @@ TEST_F(PlexaShellSecrets, ThePromptsHistoryKeepsTheLinesWithTheValueMasked) {
     // The lines are kept, masked, so they can be recalled and completed.
     EXPECT_THAT(history, HasSubstr("AccountService/signIn"));
     EXPECT_THAT(history, HasSubstr("securestring:password:********"));
+    EXPECT_THAT(history, HasSubstr("signIn=sstring:password:********"));
+    // A value without a type is masked whole (libedit writes a blank as "\\040").
+    EXPECT_THAT(history, HasSubstr("set\\040AccountService/token\\040********\n"));
+    EXPECT_THAT(history, HasSubstr("-p\\040contactAt=int:index:0\n"));
+    EXPECT_THAT(history, HasSubstr("statusMessage\\040\"string:at\\040lunch\"\n"));
     expectNoSecret("log file", readFile(logFile_));
 }
 

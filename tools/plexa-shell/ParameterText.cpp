@@ -24,7 +24,7 @@ std::string::size_type findSingleColon(const std::string& text, std::string::siz
 }  // namespace
 
 Result<ParameterText> ParameterText::parseOption(const std::string& text) {
-    const std::string shown = "\"" + SecretText::maskWord(text) + "\"";
+    const std::string shown = "\"" + SecretText::maskParameter(text) + "\"";
     auto error = [](std::string message) { return Failure::badInput("malformed -p: " + message); };
     const auto equals = text.find('=');
     if (equals == std::string::npos) {
@@ -58,7 +58,7 @@ Result<ParameterText> ParameterText::parseTypedValue(const std::string& text) {
     const auto typeEnd = findSingleColon(text, 0);
     if (typeEnd == std::string::npos || typeEnd == 0) {
         return Failure::badInput("malformed value: expected TYPE:VALUE, found \"" +
-                                 SecretText::maskWord(text) + "\"");
+                                 SecretText::maskTypedValue(text) + "\"");
     }
     ParameterText parameter;
     parameter.type = text.substr(0, typeEnd);

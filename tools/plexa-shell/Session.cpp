@@ -300,8 +300,7 @@ Result<std::shared_ptr<FormalParameter>> Session::makeParameter(const ParameterT
     auto formal = host_->makeParameter(text.type, text.name, text.value);
     if (formal.ok())
         return formal.value;
-    const std::string shown =
-        SecretText::namesSecureString(text.type) ? SecretText::kMask : "\"" + text.value + "\"";
+    const std::string shown = SecretText::shownValue(text.type, text.value);
     std::string message =
         "cannot make a parameter of type \"" + text.type + "\" from the value " + shown + suffix;
     const std::string range = rangeOf(text.type);

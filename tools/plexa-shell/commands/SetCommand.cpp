@@ -75,10 +75,8 @@ public:
             if (property && failure.kind == HostOutcomeKind::ParametersRejected &&
                 sameType(property->getType(), typed->type)) {
                 failure.notes.push_back("the interpreter said: " + failure.message);
-                failure.message =
-                    "property \"" + name + "\" refused the value " +
-                    (SecretText::namesSecureString(typed->type) ? std::string(SecretText::kMask)
-                                                                : "\"" + typed->value + "\"");
+                failure.message = "property \"" + name + "\" refused the value " +
+                                  SecretText::shownValue(typed->type, typed->value);
             }
             SecretText::wipe(typed->value);
             return value.failure();
