@@ -5,8 +5,8 @@
 #include "ShellCommand.h"
 #include "framework/UnifiedBusinessObject.h"
 #include "framework/UnifiedService.h"
-#include "interpreter/ReflectionCallbackFactory.h"
 #include "reflection/ListProperty.h"
+#include "reflection/MemberParameterText.h"
 #include "reflection/MemberSignature.h"
 #include "reflection/Method.h"
 #include "reflection/Methods.h"
@@ -17,6 +17,9 @@
 #include "reflection/Reflector.h"
 #include "reflection/ReflectorFactory.h"
 #include "reflection/ReturnValue.h"
+#include "reflection/TypeCatalogue.h"
+#include "reflection/TypeDescription.h"
+#include "reflection/TypeKind.h"
 
 namespace PlexaShell {
 
@@ -35,43 +38,18 @@ std::string propertyKind(const std::shared_ptr<Property>& property) {
 }
 
 // The parameters of a method: from its signature when it carries one, else from its
-// parameters text ("TYPE name, TYPE name").
+// parameters text as the one reader of such texts reads it (none when it cannot read it).
 std::vector<ParameterSignature> parametersOf(const Method& method) {
     if (const auto* signature = signatureOf(method))
         return signature->parameters;
-    std::vector<ParameterSignature> parameters;
-    const std::string text = method.getParameters();
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        auto end = text.find(',', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string item = text.substr(start, end - start);
-        const auto first = item.find_first_not_of(' ');
-        const auto last = item.find_last_not_of(' ');
-        if (first != std::string::npos) {
-            item = item.substr(first, last - first + 1);
-            const auto blank = item.rfind(' ');
-            if (blank == std::string::npos)
-                parameters.push_back({item, ""});
-            else
-                parameters.push_back({item.substr(0, blank), item.substr(blank + 1)});
-        }
-        start = end + 1;
-    }
-    return parameters;
+    return MemberParameterText::parse(method.getParameters()).parameters;
 }
 
 // True for a callback type: the shell has no callback objects to pass, so it cannot make such
-// a parameter. A registered callback type is recognised by asking its factory for one.
+// a parameter.
 bool isCallbackType(const std::string& type) {
-    if (type == "callback" || type == "list(callback)")
-        return true;
-    try {
-        return ReflectionCallbackFactory::GetReflectionCallback(type) != nullptr;
-    } catch (...) {
-        return false;
-    }
+    const TypeKind kind = TypeCatalogue::describe(type).kind;
+    return kind == TypeKind::Callback || kind == TypeKind::CallbackList;
 }
 
 class IntrospectCommand : public ShellCommand {
