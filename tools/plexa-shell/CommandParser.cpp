@@ -3,10 +3,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "SecretText.h"
+#include "reflection/BuiltinType.h"
+#include "reflection/TypeCatalogue.h"
+#include "reflection/TypeDescription.h"
+#include "reflection/TypeKind.h"
 
 namespace PlexaShell {
+
+using PlexaUnified::TypeCatalogue;
+using PlexaUnified::TypeKind;
 
 namespace {
 
@@ -14,6 +22,31 @@ Failure usageError(const std::string& command, std::string message) {
     Failure failure = Failure::badInput(std::move(message), {CommandParser::usage(command)});
     failure.command = command;
     return failure;
+}
+
+// The text broken at blanks into lines of at most `width` characters (a longer word stands
+// alone on its line).
+std::string wrap(const std::string& text, std::size_t width) {
+    std::string wrapped;
+    std::size_t lineLength = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::size_t length = end - start;
+        if (lineLength > 0 && lineLength + 1 + length > width) {
+            wrapped += '\n';
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            wrapped += ' ';
+            ++lineLength;
+        }
+        wrapped.append(text, start, length);
+        lineLength += length;
+        start = end + 1;
+    }
+    return wrapped;
 }
 
 bool isHelpWord(const std::string& word) {
@@ -48,17 +81,45 @@ std::string CommandParser::footer() {
     return "Paths: SERVICE/step/step..., or UnifiedBusinessObject:<guid>/step... for an object a\n"
            "result carried (remembered for the rest of the session).\n"
            "Parameters: -p METHOD=TYPE:NAME:VALUE attaches a parameter to the step METHOD, e.g.\n"
-           "  plexa-shell call ContactService/findContact -p findContact=string:query:ada\n"
-           "Types: int, unsigned int, long (32-bit), long long, float, bool, char, string,\n"
-           "wstring, securestring, object (a remembered GUID), a plug-in's type name, and\n"
-           "list(TYPE). List values: text lists (list(string), list(wstring),\n"
-           "list(securestring)) separate elements with '|', e.g. list(string):emails:a@x|b@y;\n"
-           "the other built-in lists with ';', e.g. list(int):ids:1;2;3; a plug-in's list types\n"
-           "use the separator the plug-in documents.\n"
+           "  plexa-shell call ContactService/findContact -p findContact=string:query:ada\n" +
+           typeList() +
+           "\nList values: text lists (list(string), list(wstring), list(securestring)) separate\n"
+           "elements with '|', e.g. list(string):emails:a@x|b@y; the other built-in lists with "
+           "';',\n"
+           "e.g. list(int):ids:1;2;3; a plug-in's list types use the separator the plug-in\n"
+           "documents.\n"
            "Exit codes: 0 success; 1 the framework refused or failed; 2 bad input or usage\n"
            "(unknown command, option or type, extra argument, empty or malformed path, a value\n"
            "the type cannot be made from).\n"
            "The D-Bus host of the same services is plexa-busd.";
+}
+
+std::string CommandParser::typeList() {
+    std::vector<std::string> builtins;
+    std::vector<std::string> plugins;
+    std::set<std::string> named;
+    for (const auto& type : TypeCatalogue::knownTypes()) {
+        if (type.kind == TypeKind::BuiltinValue && type.builtin && type.builtin->name == type.name)
+            builtins.push_back(type.name + (type.builtin->alias.empty()
+                                                ? ""
+                                                : " (" + std::string(type.builtin->alias) + ")"));
+        else if (type.isKnown() && !type.builtin && !named.count(type.elementName)) {
+            plugins.push_back(type.name + " (" + toString(type.kind) + ")");
+            named.insert(type.name);
+        }
+    }
+    std::string text = "Types: built-in";
+    for (std::size_t i = 0; i < builtins.size(); ++i)
+        text += (i ? ", " : " ") + builtins[i];
+    text +=
+        " (long is 32 bits); object (a remembered GUID); list(TYPE) of a type; and the types "
+        "the plug-ins loaded so far registered (a plug-in registers its types when the first "
+        "command reaches one of its services):";
+    if (plugins.empty())
+        text += " none yet";
+    for (std::size_t i = 0; i < plugins.size(); ++i)
+        text += (i ? ", " : " ") + plugins[i];
+    return wrap(text + ".", 88);
 }
 
 std::vector<std::string> CommandParser::argumentsOf(const std::vector<std::string>& words) {

@@ -44,8 +44,12 @@ public:
     // program's usage line for an empty or unknown one.
     static std::string usage(const std::string& command);
 
-    // The help footer: paths, parameter and list syntax, exit codes, an example.
+    // The help footer: paths, parameter and list syntax, the types, exit codes, an example.
     static std::string footer();
+
+    // The "Types: ..." paragraph of the help: the catalogue's built-in types and every plug-in
+    // type registered so far, with its kind.
+    static std::string typeList();
 
     // The words as CLI11 parses them (last word first), with "help COMMAND" and "? COMMAND"
     // written as "COMMAND --help" and a lone "help" or "?" as "--help".

@@ -11,6 +11,7 @@
 #include "CommandParser.h"
 #include "ExitCode.h"
 #include "HostOptions.h"
+#include "JsonTyping.h"
 #include "PlexaUnifiedVersion.h"
 #include "Printer.h"
 #include "Prompt.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
         return kFailed;
     }
 
+    JsonTyping::attach();
     int code = kSuccess;
     {
         Shell shell(factory, output);
