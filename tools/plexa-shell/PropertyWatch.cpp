@@ -109,4 +109,14 @@ bool PropertyWatch::full() const {
     return changes_->full();
 }
 
+void PropertyWatch::printEnd(Printer& printer, const std::string& path, const char* ended) const {
+    const int changes = received();
+    if (printer.json())
+        printer.emit(
+            {{"command", "unwatch"}, {"path", path}, {"changes", changes}, {"ended", ended}});
+    else
+        printer.text() << "stopped watching " << path << " after " << changes
+                       << (changes == 1 ? " change\n" : " changes\n");
+}
+
 }  // namespace PlexaShell

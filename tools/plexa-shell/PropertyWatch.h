@@ -41,6 +41,10 @@ public:
     // True once `limit` changes were printed.
     bool full() const;
 
+    // Prints the end of a background watch of `path`: "stopped watching PATH after N changes",
+    // or {"command": "unwatch", "path", "changes", "ended": `ended`} ("unwatch", "end of input").
+    void printEnd(Printer& printer, const std::string& path, const char* ended) const;
+
     // What the callbacks share with the watch; they may outlive it if a connection is not
     // released.
     struct Changes {

@@ -432,6 +432,27 @@ std::vector<std::shared_ptr<UnifiedBusinessObject>> Session::remember(
     return objects;
 }
 
+void Session::addWatch(const std::string& path, std::unique_ptr<PropertyWatch> watch) {
+    watches_[path] = std::move(watch);
+}
+
+std::unique_ptr<PropertyWatch> Session::takeWatch(const std::string& path) {
+    auto found = watches_.find(path);
+    if (found == watches_.end())
+        return nullptr;
+    auto watch = std::move(found->second);
+    watches_.erase(found);
+    return watch;
+}
+
+std::vector<std::pair<std::string, std::unique_ptr<PropertyWatch>>> Session::takeWatches() {
+    std::vector<std::pair<std::string, std::unique_ptr<PropertyWatch>>> watches;
+    for (auto& [path, watch] : watches_)
+        watches.emplace_back(path, std::move(watch));
+    watches_.clear();
+    return watches;
+}
+
 std::vector<Failure> Session::pump() {
     // A task that throws leaves the pump; the tasks behind it stay queued for the next round.
     std::vector<Failure> failures;
@@ -458,6 +479,7 @@ std::optional<Failure> Session::pumpOne() {
 
 std::vector<Failure> Session::shutdown() {
     std::vector<Failure> failures;
+    watches_.clear();
     interpreter_ = Interpreter(std::make_shared<Interpreter::ReflectorMap>());
     interpreter_.setUnifiedBusinessObjectMap(nullptr);
     services_.clear();

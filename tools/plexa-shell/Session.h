@@ -11,6 +11,7 @@
 
 #include "LogCollector.h"
 #include "ParameterText.h"
+#include "PropertyWatch.h"
 #include "Result.h"
 #include "host/HostSession.h"
 #include "interpreter/Interpreter.h"
@@ -107,6 +108,14 @@ public:
     std::vector<std::shared_ptr<PlexaUnified::UnifiedBusinessObject>> remember(
         const std::shared_ptr<PlexaUnified::ReturnValue>& value);
 
+    // The background watches (watch PATH), by the path as given.
+    bool watching(const std::string& path) const { return watches_.count(path) != 0; }
+    void addWatch(const std::string& path, std::unique_ptr<PropertyWatch> watch);
+    // The watch of `path`, no longer the session's (empty when there is none).
+    std::unique_ptr<PropertyWatch> takeWatch(const std::string& path);
+    // Every watch, in the order of their paths, no longer the session's.
+    std::vector<std::pair<std::string, std::unique_ptr<PropertyWatch>>> takeWatches();
+
     // Runs the services tasks queued so far; a task that throws ends up among the failures
     // returned and the rest run.
     std::vector<Failure> pump();
@@ -131,6 +140,7 @@ private:
     std::vector<LogCollector::Entry> manifestLog_;
     std::unique_ptr<PlexaUnified::HostSession> host_;
     std::map<std::string, PlexaUnified::ServiceLookup> services_;
+    std::map<std::string, std::unique_ptr<PropertyWatch>> watches_;
     // For paths written with the interpreter's own "UnifiedBusinessObject" step.
     PlexaUnified::Interpreter interpreter_;
 };

@@ -5,6 +5,7 @@
 
 #include "framework/LibraryRecord.h"
 #include "framework/RegistryKey.h"
+#include "framework/UnifiedFactory.h"
 #include "reflection/Methods.h"
 #include "reflection/Properties.h"
 #include "reflection/Reflector.h"
@@ -13,7 +14,11 @@ namespace PlexaShell {
 
 using namespace PlexaUnified;
 
-Shell::Shell(ServiceFactory* factory, Printer& printer) : session_(factory), printer_(printer) {}
+Shell::Shell(ServiceFactory* factory, Printer& printer) : session_(factory), printer_(printer) {
+    if (session_.unified())
+        waiter_ = std::make_unique<InputWaiter>(session_.unified()->getServicesDispatcher(),
+                                                [this] { pump(); });
+}
 
 Shell::~Shell() = default;
 
@@ -51,7 +56,20 @@ void Shell::pump() {
     reportAll("pump", session_.pump());
 }
 
+void Shell::waitForInput(int fd) {
+    if (waiter_)
+        waiter_->waitReadable(fd);
+}
+
+void Shell::endWatches(const char* ended) {
+    for (auto& [path, watch] : session_.takeWatches()) {
+        watch->printEnd(printer_, path, ended);
+        watch.reset();  // disconnects
+    }
+}
+
 void Shell::shutdown() {
+    endWatches("end of session");
     pump();
     reportAll("shutdown", session_.shutdown());
 }

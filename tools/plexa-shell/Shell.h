@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ExitCode.h"
+#include "InputWaiter.h"
 #include "Printer.h"
 #include "Session.h"
 #include "ShellCommand.h"
@@ -41,6 +42,12 @@ public:
     // Runs the services tasks queued so far, reporting the ones that threw.
     void pump();
 
+    // Blocks until `fd` has input, pumping the services queue as tasks come (see InputWaiter).
+    void waitForInput(int fd);
+
+    // Ends every background watch, printing its end (`ended` says why, e.g. "end of input").
+    void endWatches(const char* ended);
+
     // Ends the session (see Session::shutdown).
     void shutdown();
 
@@ -56,6 +63,7 @@ private:
 
     Session session_;
     Printer& printer_;
+    std::unique_ptr<InputWaiter> waiter_;  // empty without a unified factory
 };
 
 }  // namespace PlexaShell

@@ -11,6 +11,8 @@ std::vector<std::unique_ptr<ShellCommand>> makeShellCommands() {
     commands.push_back(makeGetCommand());
     commands.push_back(makeSetCommand());
     commands.push_back(makeMonitorCommand());
+    commands.push_back(makeWatchCommand());
+    commands.push_back(makeUnwatchCommand());
     commands.push_back(makeFeatureCommand());
     commands.push_back(makeAuthCommand());
     return commands;

@@ -59,6 +59,8 @@ std::unique_ptr<ShellCommand> makeCallCommand();
 std::unique_ptr<ShellCommand> makeGetCommand();
 std::unique_ptr<ShellCommand> makeSetCommand();
 std::unique_ptr<ShellCommand> makeMonitorCommand();
+std::unique_ptr<ShellCommand> makeWatchCommand();
+std::unique_ptr<ShellCommand> makeUnwatchCommand();
 std::unique_ptr<ShellCommand> makeFeatureCommand();
 std::unique_ptr<ShellCommand> makeAuthCommand();
 

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
             Prompt prompt(shell, runner);
             code = prompt.run();
         } else {
-            code = runner.run(std::cin);
+            code = runner.run(STDIN_FILENO);
         }
         shell.shutdown();
     }
