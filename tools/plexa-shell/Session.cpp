@@ -5,22 +5,18 @@
 #include <exception>
 #include <limits>
 
+#include "ParameterMaker.h"
 #include "SecretText.h"
-#include "TovikCoreUtils/FileUtils.h"
 #include "TovikCoreUtils/StringUtils.h"
-#include "framework/LibraryLoadState.h"
 #include "framework/LibraryRecord.h"
-#include "framework/RegistryKey.h"
 #include "framework/ServiceFactory.h"
 #include "framework/UnifiedBusinessObject.h"
-#include "framework/UnifiedException.h"
 #include "framework/UnifiedFactory.h"
 #include "framework/UnifiedService.h"
 #include "host/UnifiedFactoryAccess.h"
 #include "interpreter/InterpreterResult.h"
 #include "interpreter/Request.h"
 #include "interpreter/Subscription.h"
-#include "reflection/BuiltinType.h"
 #include "reflection/FormalParameter.h"
 #include "reflection/ListReturnValue.h"
 #include "reflection/Properties.h"
@@ -28,8 +24,6 @@
 #include "reflection/Reflector.h"
 #include "reflection/ReflectorFactory.h"
 #include "reflection/ReturnValue.h"
-#include "reflection/TypeCatalogue.h"
-#include "reflection/TypeDescription.h"
 #include "reflection/UntypedObjectReturnValue.h"
 
 namespace PlexaShell {
@@ -59,56 +53,6 @@ std::string joinPath(const std::vector<std::string>& pieces) {
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// The range a whole-number type takes, for a value it could not be made from; empty for others.
-std::string rangeOf(const std::string& type) {
-    const std::string element =
-        startsWith(type, "list(") && type.back() == ')' ? type.substr(5, type.size() - 6) : type;
-    if (element == "int" || element == "long")
-        return "\"" + element + "\" takes whole numbers from " +
-               std::to_string(std::numeric_limits<std::int32_t>::min()) + " to " +
-               std::to_string(std::numeric_limits<std::int32_t>::max()) +
-               (element == "long" ? " (32 bits)" : "");
-    if (element == "unsigned int")
-        return "\"unsigned int\" takes whole numbers from 0 to " +
-               std::to_string(std::numeric_limits<std::uint32_t>::max());
-    if (element == "long long")
-        return "\"long long\" takes whole numbers from " +
-               std::to_string(std::numeric_limits<long long>::min()) + " to " +
-               std::to_string(std::numeric_limits<long long>::max());
-    return {};
-}
-
-// A built-in list whose elements are separated by ';' (and so cannot hold a '|').
-bool isValueList(const TypeDescription& type) {
-    return type.kind == TypeKind::BuiltinList && type.builtin && type.builtin->separator == ';';
-}
-
-// A value of a built-in list whose separator is wrong for its element type, or nothing.
-std::optional<std::string> separatorProblem(const ParameterText& text) {
-    const TypeDescription type = TypeCatalogue::describe(text.type);
-    if (!isValueList(type))
-        return std::nullopt;
-    if (text.value.find('|') != std::string::npos)
-        return "the elements of a \"" + text.type + "\" value are separated by ';', not '|' (\"" +
-               text.value + "\")";
-    if (type.builtin->name == "char") {
-        std::string::size_type start = 0;
-        for (;;) {
-            const auto end = text.value.find(';', start);
-            const auto length = (end == std::string::npos ? text.value.size() : end) - start;
-            if (length > 1)
-                return "the elements of a \"" + text.type +
-                       "\" value are single characters separated "
-                       "by ';' (\"" +
-                       text.value + "\")";
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -143,6 +87,7 @@ Session::Session(ServiceFactory* factory)
     factory_->resetDispatcherThread();
     unified_ = UnifiedFactoryAccess::unifiedFactory();
     manifestLog_ = collector_.end();
+    services_ = std::make_unique<ServiceDirectory>(*host_, collector_, manifestLog_);
 }
 
 Session::~Session() = default;
@@ -152,48 +97,17 @@ std::vector<std::shared_ptr<LibraryRecord>> Session::records() const {
                     : std::vector<std::shared_ptr<LibraryRecord>>();
 }
 
-std::shared_ptr<Reflector> Session::lookup(const std::string& name,
-                                           std::vector<LogCollector::Entry>& log,
-                                           std::string& problem, std::vector<std::string>& notes) {
-    auto known = services_.find(name);
-    if (known != services_.end())
-        return known->second.reflector;
-    collector_.begin();
-    ServiceLookup found = host_->lookUpService(name);
-    log = collector_.end();
-    switch (found.kind) {
-        case HostOutcomeKind::Success:
-            services_[name] = found;
-            return found.reflector;
-        case HostOutcomeKind::PluginThrew:
-            problem = "looking up service \"" + name + "\" threw " + found.loadError;
-            return {};
-        default:
-            break;
-    }
-    if (found.service) {
-        problem = "service \"" + name + "\" has no reflector (none is registered for \"" +
-                  found.service->getInterfaceName() + "\")";
-        return {};
-    }
-    problem = "no service \"" + name + "\" could be had";
-    notes = diagnoseService(found);
-    return {};
-}
-
 Result<std::shared_ptr<Reflector>> Session::service(const std::string& name) {
-    std::vector<LogCollector::Entry> log;
-    std::string problem;
-    std::vector<std::string> notes;
-    auto reflector = lookup(name, log, problem, notes);
-    if (!reflector)
-        return Failure::failed(problem, std::move(log), std::move(notes));
-    return reflector;
+    return services_->service(name);
 }
 
 std::shared_ptr<UnifiedService> Session::serviceObject(const std::string& name) const {
-    const auto found = services_.find(name);
-    return found == services_.end() ? nullptr : found->second.service;
+    return services_->serviceObject(name);
+}
+
+Result<std::shared_ptr<FormalParameter>> Session::makeParameter(const ParameterText& text,
+                                                                const std::string& where) {
+    return ParameterMaker(*host_).make(text, where);
 }
 
 std::shared_ptr<UnifiedBusinessObject> Session::object(const std::string& guid) {
@@ -207,38 +121,6 @@ std::vector<std::string> Session::objectGuids() {
             guids.push_back(guid);
     }
     return guids;
-}
-
-std::vector<std::string> Session::diagnoseService(const ServiceLookup& lookup) const {
-    const auto record =
-        lookup.listed ? UnifiedFactoryAccess::libraryRecordOfService(lookup.name) : nullptr;
-    if (record) {
-        const std::string& error = lookup.loadError;
-        switch (lookup.loadState) {
-            case LibraryLoadState::LoadFailed:
-                return {"library " + record->name + " lists it, but " + record->path +
-                        " could not be loaded" + (error.empty() ? "" : ": " + error)};
-            case LibraryLoadState::EntryMissing:
-                return {"library " + record->name + " is loaded, but has no injection entry \"" +
-                        error + "\""};
-            case LibraryLoadState::Injected:
-                return {"library " + record->name +
-                        " is loaded and injected, but registered nothing under \"" +
-                        registryKey(lookup.name) + "\""};
-            case LibraryLoadState::NotLoaded:
-            case LibraryLoadState::Loading:
-                break;
-        }
-        return {"library " + record->name + " lists it; its load state is \"" +
-                toString(lookup.loadState) + "\""};
-    }
-    std::vector<std::string> notes{"no manifest below " +
-                                   TovikCoreUtils::FileUtils::getResourcesDirectory() +
-                                   "/services lists a service \"" + lookup.name + "\""};
-    for (const auto& entry : manifestLog_)
-        notes.push_back("while the manifests were read, " + entry.logger + " " + entry.level +
-                        ": " + LogCollector::shownMessage(entry));
-    return notes;
 }
 
 Result<PreparedPath> Session::prepare(const std::string& path,
@@ -290,27 +172,6 @@ Result<PreparedPath> Session::prepare(const std::string& path,
         SecretText::wipe(text.value);
     }
     return prepared;
-}
-
-Result<std::shared_ptr<FormalParameter>> Session::makeParameter(const ParameterText& text,
-                                                                const std::string& where) {
-    const std::string suffix = where.empty() ? "" : " (" + where + ")";
-    if (auto problem = separatorProblem(text))
-        return Failure::badInput(*problem + suffix);
-    auto formal = host_->makeParameter(text.type, text.name, text.value);
-    if (formal.ok())
-        return formal.value;
-    const std::string shown = SecretText::shownValue(text.type, text.value);
-    std::string message =
-        "cannot make a parameter of type \"" + text.type + "\" from the value " + shown + suffix;
-    const std::string range = rangeOf(text.type);
-    if (!range.empty())
-        message += ": " + range;
-    std::vector<std::string> notes;
-    if (text.type == "object")
-        notes.push_back(
-            "\"object\" takes the GUID of a business object remembered in this session");
-    return Failure::badInput(message, notes);
 }
 
 namespace {
@@ -400,10 +261,7 @@ std::shared_ptr<Reflector> Session::reflectorByProperties(const std::vector<std:
             return {};
         reflector = ReflectorFactory::GetReflector(found);
     } else {
-        std::vector<LogCollector::Entry> log;
-        std::string problem;
-        std::vector<std::string> notes;
-        reflector = lookup(first, log, problem, notes);
+        reflector = services_->find(first);
     }
     for (std::size_t i = 1; i < pieces.size() && reflector; ++i) {
         auto property = reflector->Properties()->getProperty(propertyName(pieces[i]));
@@ -482,7 +340,7 @@ std::vector<Failure> Session::shutdown() {
     watches_.clear();
     interpreter_ = Interpreter(std::make_shared<Interpreter::ReflectorMap>());
     interpreter_.setUnifiedBusinessObjectMap(nullptr);
-    services_.clear();
+    services_.reset();
     host_.reset();
     if (unified_) {
         try {

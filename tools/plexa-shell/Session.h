@@ -13,6 +13,7 @@
 #include "ParameterText.h"
 #include "PropertyWatch.h"
 #include "Result.h"
+#include "ServiceDirectory.h"
 #include "host/HostSession.h"
 #include "interpreter/Interpreter.h"
 
@@ -126,20 +127,12 @@ public:
     std::vector<Failure> shutdown();
 
 private:
-    // The service without reporting anything; `problem` and `log` say why not.
-    std::shared_ptr<PlexaUnified::Reflector> lookup(const std::string& name,
-                                                    std::vector<LogCollector::Entry>& log,
-                                                    std::string& problem,
-                                                    std::vector<std::string>& notes);
-    // Why a service that no library could give failed, as far as the lookup and records tell.
-    std::vector<std::string> diagnoseService(const PlexaUnified::ServiceLookup& lookup) const;
-
     PlexaUnified::ServiceFactory* factory_;
     std::shared_ptr<PlexaUnified::UnifiedFactory> unified_;
     LogCollector collector_;
     std::vector<LogCollector::Entry> manifestLog_;
     std::unique_ptr<PlexaUnified::HostSession> host_;
-    std::map<std::string, PlexaUnified::ServiceLookup> services_;
+    std::unique_ptr<ServiceDirectory> services_;
     std::map<std::string, std::unique_ptr<PropertyWatch>> watches_;
     // For paths written with the interpreter's own "UnifiedBusinessObject" step.
     PlexaUnified::Interpreter interpreter_;

@@ -77,8 +77,24 @@ public:
             return target.failure();
         const auto& [reflector, title] = *target;
 
+        const nlohmann::json methods = methodsOf(*reflector);
+        const nlohmann::json properties = propertiesOf(*reflector);
+        if (output.json()) {
+            output.emit({{"command", "introspect"},
+                         {"path", prepared->path},
+                         {"object", title},
+                         {"methods", methods},
+                         {"properties", properties}});
+            return done();
+        }
+        printText(output.text(), title, methods, properties);
+        return done();
+    }
+
+private:
+    static nlohmann::json methodsOf(Reflector& reflector) {
         nlohmann::json methods = nlohmann::json::array();
-        for (const auto& method : reflector->Methods()->getMethods()) {
+        for (const auto& method : reflector.Methods()->getMethods()) {
             nlohmann::json item{{"name", method->getMethodName()},
                                 {"returnType", method->getReturnType()},
                                 {"parameters", method->getParameters()}};
@@ -91,23 +107,23 @@ public:
                 item["callbackParameters"] = unmakeable;
             methods.push_back(item);
         }
+        return methods;
+    }
+
+    static nlohmann::json propertiesOf(Reflector& reflector) {
         nlohmann::json properties = nlohmann::json::array();
-        for (const auto& name : reflector->Properties()->getPropertyNames()) {
-            auto property = reflector->Properties()->getProperty(name);
+        for (const auto& name : reflector.Properties()->getPropertyNames()) {
+            auto property = reflector.Properties()->getProperty(name);
             properties.push_back({{"name", name},
                                   {"type", property->getType()},
                                   {"readOnly", property->isReadOnly()},
                                   {"kind", propertyKind(property)}});
         }
-        if (output.json()) {
-            output.emit({{"command", "introspect"},
-                         {"path", prepared->path},
-                         {"object", title},
-                         {"methods", methods},
-                         {"properties", properties}});
-            return done();
-        }
-        auto& out = output.text();
+        return properties;
+    }
+
+    static void printText(std::ostream& out, const std::string& title,
+                          const nlohmann::json& methods, const nlohmann::json& properties) {
         out << title << '\n' << "  methods:\n";
         if (methods.empty())
             out << "    (none)\n";
@@ -132,10 +148,8 @@ public:
                 << (property["readOnly"].get<bool>() ? "read-only" : "read-write") << ", "
                 << property["kind"].get<std::string>() << '\n';
         }
-        return done();
     }
 
-private:
     // The reflector the path reaches and the title line naming it.
     static Result<std::pair<std::shared_ptr<Reflector>, std::string>> reach(
         const PreparedPath& prepared, Session& session, const Printer& printer) {
