@@ -149,6 +149,15 @@ ShellRun runShellInStages(const std::vector<std::string>& arguments,
 
 ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std::string& input,
                             const std::string& home, std::chrono::seconds guard) {
+    return runShellOnTerminalInStages(arguments, {{input, ""}}, home, guard);
+}
+
+ShellRun runShellOnTerminalInStages(const std::vector<std::string>& arguments,
+                                    const std::vector<InputStage>& stages, const std::string& home,
+                                    std::chrono::seconds guard) {
+    std::string input;
+    for (const auto& stage : stages)
+        input += stage.input;
     std::vector<std::string> argv{PLEXA_SHELL_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> raw = plexatest::execArguments(argv);
@@ -185,8 +194,16 @@ ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std
         // the editor switched over, or while a command runs) is lost when it switches.
         termios mode{};
         const bool editing = tcgetattr(terminal, &mode) == 0 && !(mode.c_lflag & ICANON);
+        // The keys of a stage are typed once the output the stage before awaits has come.
+        std::size_t typeable = 0;
+        for (const auto& stage : stages) {
+            typeable += stage.input.size();
+            if (written < typeable || run.out.find(stage.awaitOutput) == std::string::npos)
+                break;
+        }
         const bool pending = written < input.size();
-        const bool typing = pending && editing && run.out.find("plexa> ") != std::string::npos;
+        const bool typing =
+            written < typeable && editing && run.out.find("plexa> ") != std::string::npos;
         pollfd fd{terminal, static_cast<short>(POLLIN | (typing ? POLLOUT : 0)), 0};
         // While keys wait for the editor, look at the terminal's mode again every 10 ms.
         const int wait = pending && !typing ? std::min<int>(10, static_cast<int>(left.count()))

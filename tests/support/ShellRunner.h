@@ -52,6 +52,12 @@ ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std
                             const std::string& home,
                             std::chrono::seconds guard = plexatest::kHangGuard);
 
+// As runShellOnTerminal, typing the stages one after the other: the keys of a stage only once the
+// terminal shows what the stage before awaits.
+ShellRun runShellOnTerminalInStages(const std::vector<std::string>& arguments,
+                                    const std::vector<InputStage>& stages, const std::string& home,
+                                    std::chrono::seconds guard = plexatest::kHangGuard);
+
 // The arguments for the build's sample resources followed by `arguments`.
 std::vector<std::string> onSamples(std::vector<std::string> arguments);
 

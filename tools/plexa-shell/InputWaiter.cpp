@@ -49,7 +49,7 @@ InputWaiter::InputWaiter(std::shared_ptr<PlexaUnified::ServicesDispatcher> dispa
 
 InputWaiter::~InputWaiter() = default;
 
-void InputWaiter::waitReadable(int fd) {
+bool InputWaiter::waitReadable(int fd, bool* pumped) {
     struct Installed {
         PlexaUnified::ServicesDispatcher& dispatcher;
         ~Installed() { dispatcher.setDispatcherCallback(nullptr); }
@@ -57,16 +57,21 @@ void InputWaiter::waitReadable(int fd) {
     dispatcher_->setDispatcherCallback(wakeup_);
     for (;;) {
         // Tasks queued before the callback was installed gave no wake-up: run them first.
-        if (dispatcher_->getQueueSize() > 0)
+        if (dispatcher_->getQueueSize() > 0) {
             pump_();
+            if (pumped)
+                *pumped = true;
+        }
         pollfd fds[2] = {{fd, POLLIN, 0}, {wakeup_->fd(), POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            return;  // the read that follows reports the descriptor's state
+            return true;  // the read that follows reports the descriptor's state
         }
+        if (fds[0].revents & POLLIN)
+            return true;
         if (fds[0].revents != 0)
-            return;
+            return (fds[0].revents & (POLLERR | POLLNVAL)) == 0 && !isatty(fd);
         if (fds[1].revents & POLLIN)
             wakeup_->drain();
     }

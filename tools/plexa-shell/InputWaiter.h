@@ -28,8 +28,10 @@ public:
     InputWaiter(const InputWaiter&) = delete;
     InputWaiter& operator=(const InputWaiter&) = delete;
 
-    // Returns once `fd` is readable, at its end or in error (the read that follows says which).
-    void waitReadable(int fd);
+    // Returns once `fd` is readable, at its end or in error: true when there is input to read
+    // (or the end of a file or pipe, which a read reports), false when the descriptor hung up
+    // with nothing left or is in error. `pumped` (when given) tells whether tasks were run.
+    bool waitReadable(int fd, bool* pumped = nullptr);
 
 private:
     class Wakeup;

@@ -46,6 +46,7 @@ Prompt::~Prompt() {
 
 int Prompt::run() {
     rl_readline_name = "plexa-shell";
+    rl_event_hook = &Prompt::waitForKey;
     rl_attempted_completion_function = &Prompt::complete;
     // A completed path may go on with "/step", so a completion is not closed with a blank.
     rl_completion_append_character = '\0';
@@ -85,7 +86,21 @@ int Prompt::run() {
             break;
     }
     sigaction(SIGINT, &previous, nullptr);
+    rl_event_hook = nullptr;
     return code;
+}
+
+int Prompt::waitForKey() {
+    // The editor calls this before each key it reads and reads only when a key is waiting; a
+    // terminal that hung up ends the waiting, so that the editor sees the end of input.
+    if (!current_)
+        return 0;
+    bool pumped = false;
+    if (!current_->shell_.waitForInput(STDIN_FILENO, &pumped))
+        rl_event_hook = nullptr;
+    else if (pumped)
+        rl_forced_update_display();
+    return 0;
 }
 
 std::vector<std::string> Prompt::candidates(const std::string& line, int start,

@@ -56,9 +56,8 @@ void Shell::pump() {
     reportAll("pump", session_.pump());
 }
 
-void Shell::waitForInput(int fd) {
-    if (waiter_)
-        waiter_->waitReadable(fd);
+bool Shell::waitForInput(int fd, bool* pumped) {
+    return waiter_ ? waiter_->waitReadable(fd, pumped) : true;
 }
 
 void Shell::endWatches(const char* ended) {

@@ -42,8 +42,9 @@ public:
     // Runs the services tasks queued so far, reporting the ones that threw.
     void pump();
 
-    // Blocks until `fd` has input, pumping the services queue as tasks come (see InputWaiter).
-    void waitForInput(int fd);
+    // Blocks until `fd` has input, pumping the services queue as tasks come (see
+    // InputWaiter::waitReadable, whose answer it gives; true without a unified factory).
+    bool waitForInput(int fd, bool* pumped = nullptr);
 
     // Ends every background watch, printing its end (`ended` says why, e.g. "end of input").
     void endWatches(const char* ended);
