@@ -117,7 +117,8 @@ std::shared_ptr<UnifiedBusinessObject> Session::object(const std::string& guid) 
 std::vector<std::string> Session::objectGuids() {
     std::vector<std::string> guids;
     if (host_) {
-        for (const auto& [guid, object] : *host_->objects().snapshot())
+        const auto objects = host_->objects().snapshot();  // alive for the loop
+        for (const auto& [guid, object] : *objects)
             guids.push_back(guid);
     }
     return guids;
