@@ -109,8 +109,10 @@ struct ReflectedType {
                   "PlexaUnified::Long (the type \"long\"), float, bool, long long, std::string, "
                   "std::wstring, plexa::SecureString and std::vector of each; void results; and "
                   "plug-in types with a reflected name: give the type a member `static constexpr "
-                  "const char* kReflectedName = \"Name\";` or write PLEXA_REFLECTED_NAME(Type, "
-                  "\"Name\") at global scope, then register it with reflect<T>() (business "
+                  "const char* kReflectedName = \"Name\";`, or write "
+                  "PLEXA_REFLECTED_NAME_HERE(Type, \"Name\") in its namespace, or "
+                  "PLEXA_REFLECTED_NAME(Type, \"Name\") at global scope, then register it with "
+                  "reflect<T>() (business "
                   "objects as std::shared_ptr<T>, callbacks), enumeration<E>() or structure<S>().");
 };
 
