@@ -65,6 +65,13 @@ TEST(PlexaShellCommands, ObjectsReturnedByACallAreReachableByGuidLaterInTheSessi
     EXPECT_THAT(second.out, HasSubstr("displayName: string, read-write, non-list"));
     EXPECT_THAT(second.out, HasSubstr("non-list\nada@example.org\n"));
     EXPECT_THAT(second.out, HasSubstr("true\n0\n"));
+
+    // A result's path is the path as given: one that starts at an object keeps its GUID.
+    auto json = runShell(onSamples({"--json"}),
+                         script + "get UnifiedBusinessObject:" + guid + "/displayName\n");
+    ASSERT_EQ(json.exitCode, 0) << json.describe();
+    ASSERT_EQ(json.jsonLines().size(), 4u) << json.describe();
+    EXPECT_EQ(json.jsonLines()[3]["path"], "UnifiedBusinessObject:" + guid + "/displayName");
 }
 
 TEST(PlexaShellCommands, PlugInParameterTypesWorkInTheFirstCommandOfASession) {

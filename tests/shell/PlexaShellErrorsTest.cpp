@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -303,6 +304,29 @@ TEST_F(GeneratedResources, JsonGivesListsOfPlainValuesAsArraysOfTypedElements) {
     // Text mode keeps the library's text form, which reads back as a parameter.
     auto text = runShell(on({"call", "ValuesService/words"}));
     EXPECT_EQ(text.out, "a|b;c\n") << text.describe();
+}
+
+TEST_F(GeneratedResources, APlugInsOwnTypesAreInTheHelpTypeListAndTypedInJson) {
+    // Mood (an enumeration) and Span (a structure with fields) are registered by the plug-in
+    // alone: the shell knows them from the type catalogue once the library is loaded.
+    auto before = runShell(on({}), "help\n");
+    EXPECT_THAT(before.out, Not(HasSubstr("Mood")));
+    auto run = runShell(on({"--json"}),
+                        "call ValuesService/mood\ncall ValuesService/span\n"
+                        "call ValuesService/widen -p widen=Span:span:1,2\nhelp\n");
+    ASSERT_EQ(run.exitCode, 0) << run.describe();
+    const auto lines = run.jsonLines();
+    ASSERT_EQ(lines.size(), 4u) << run.describe();
+    EXPECT_EQ(lines[0]["type"], "Mood");
+    EXPECT_EQ(lines[0]["value"], "Keen");
+    EXPECT_EQ(lines[1]["type"], "Span");
+    EXPECT_EQ(lines[1]["value"], nlohmann::json::parse(R"({"start": 9, "end": 17})"));
+    EXPECT_EQ(lines[2]["value"], nlohmann::json::parse(R"({"start": 0, "end": 3})"));
+    std::string help = lines[3]["text"];
+    std::replace(help.begin(), help.end(), '\n', ' ');
+    EXPECT_THAT(help, HasSubstr("Mood (enumeration)"));
+    EXPECT_THAT(help, HasSubstr("Span (structure)"));
+    EXPECT_THAT(help, HasSubstr("ValuesService (business object)"));
 }
 
 TEST_F(GeneratedResources, AuthFindsAnAuthenticatorByIdOrByNameIgnoringCase) {

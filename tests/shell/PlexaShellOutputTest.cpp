@@ -102,6 +102,36 @@ TEST(PlexaShellOutput, HelpNamesTheProgramTheExitCodesAndTheListSyntax) {
         EXPECT_THAT(run.out, HasSubstr("list(int):ids:1;2;3"));
         EXPECT_THAT(run.out, HasSubstr("-p findContact=string:query:ada"));
     }
+    EXPECT_THAT(runShell({"--help"}).out,
+                HasSubstr("--json                      print JSON Lines"));
+}
+
+TEST(PlexaShellOutput, HelpOfACommandIsThatCommandsHelpInEveryMode) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string input;
+    };
+    const std::vector<Case> cases{
+        {"script", onSamples({}), "help set\n"},
+        {"script with ?", onSamples({}), "? set\n"},
+        {"command line", {"help", "set"}, ""},
+        {"JSON script", onSamples({"--json"}), "help set\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = runShell(c.arguments, c.input);
+        EXPECT_EQ(run.exitCode, 0) << run.describe();
+        EXPECT_EQ(run.err, "") << run.describe();
+        std::string text = run.out;
+        if (c.arguments.front() == "--json" || c.arguments.back() == "--json") {
+            ASSERT_EQ(run.jsonLines().size(), 1u) << run.describe();
+            EXPECT_EQ(run.jsonLines()[0]["command"], "help");
+            text = run.jsonLines()[0]["text"];
+        }
+        EXPECT_THAT(text, HasSubstr("Usage: set [OPTIONS] PATH VALUE"));
+        EXPECT_THAT(text, HasSubstr("TYPE:VALUE, e.g. string:Away"));
+    }
 }
 
 TEST(PlexaShellOutput, VersionNamesTheFrameworkVersion) {

@@ -55,5 +55,24 @@ TEST(PlexaShellPrompt, EndOfInputAndCtrlCLeaveThePromptLine) {
     fs::remove_all(home);
 }
 
+TEST(PlexaShellPrompt, AWatchPrintsChangesWhileThePromptWaitsForAKey) {
+    const fs::path home =
+        fs::path(testing::TempDir()) / ("plexa-shell-home-watch-" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    const std::string remote = "PresenceService/lastRemoteChange";
+    // The next keys come only once a change of the simulation was shown at the prompt.
+    auto run = runShellOnTerminalInStages(
+        onSamples({}),
+        {{"set PresenceService/simulationPeriod int:5\nfeature start 41\nwatch " + remote + "\n",
+          "  " + remote + "  "},
+         {"unwatch " + remote + "\nfeature stop 41\nquit\n", ""}},
+        home.string());
+    EXPECT_FALSE(run.hung) << run.describe();
+    EXPECT_EQ(run.exitCode, 0) << run.describe();
+    EXPECT_THAT(run.out, HasSubstr("stopped watching " + remote + " after "));
+    fs::remove_all(home);
+}
+
 }  // namespace
 }  // namespace shelltest

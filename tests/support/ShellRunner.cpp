@@ -41,6 +41,11 @@ std::vector<nlohmann::json> ShellRun::jsonLines() const {
 
 ShellRun runShell(const std::vector<std::string>& arguments, const std::string& input,
                   std::chrono::seconds guard) {
+    return runShellInStages(arguments, {{input, ""}}, guard);
+}
+
+ShellRun runShellInStages(const std::vector<std::string>& arguments,
+                          const std::vector<InputStage>& stages, std::chrono::seconds guard) {
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe2(inPipe, O_CLOEXEC) || pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
@@ -70,14 +75,24 @@ ShellRun runShell(const std::vector<std::string>& arguments, const std::string& 
     }
 
     ShellRun run;
+    std::size_t stage = 0;
     std::size_t written = 0;
     int inFd = inPipe[1];
-    if (input.empty()) {
-        close(inFd);
-        inFd = -1;
-    } else {
-        fcntl(inFd, F_SETFL, O_NONBLOCK);
-    }
+    fcntl(inFd, F_SETFL, O_NONBLOCK);
+    // The stage whose input is written next: past the stages written whole whose awaited output
+    // has come; standard input closes after the last one.
+    auto advance = [&]() {
+        while (stage < stages.size() && written >= stages[stage].input.size() &&
+               run.out.find(stages[stage].awaitOutput) != std::string::npos) {
+            ++stage;
+            written = 0;
+        }
+        if (stage >= stages.size() && inFd >= 0) {
+            close(inFd);
+            inFd = -1;
+        }
+    };
+    advance();
     signal(SIGPIPE, SIG_IGN);  // a shell that exits early must not kill the test
     const auto deadline = std::chrono::steady_clock::now() + guard;
     int outFd = outPipe[0], errFd = errPipe[0];
@@ -89,7 +104,8 @@ ShellRun runShell(const std::vector<std::string>& arguments, const std::string& 
             run.hung = true;
             break;
         }
-        pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
+        const bool writing = inFd >= 0 && written < stages[stage].input.size();
+        pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {writing ? inFd : -1, POLLOUT, 0}};
         if (poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR)
             break;
         for (int i = 0; i < 2; ++i) {
@@ -105,17 +121,19 @@ ShellRun runShell(const std::vector<std::string>& arguments, const std::string& 
                 fd = -1;
             }
         }
-        if (inFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+        if (writing && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const std::string& input = stages[stage].input;
             const ssize_t n = write(inFd, input.data() + written, input.size() - written);
             if (n > 0)
                 written += static_cast<std::size_t>(n);
-            if (n < 0 && errno != EAGAIN && errno != EINTR)
-                written = input.size();
-            if (written >= input.size()) {
-                close(inFd);
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                close(inFd);  // the shell is gone: nothing more can be written
                 inFd = -1;
+                stage = stages.size();
             }
         }
+        if (inFd >= 0)
+            advance();
     }
     if (inFd >= 0)
         close(inFd);
@@ -131,6 +149,15 @@ ShellRun runShell(const std::vector<std::string>& arguments, const std::string& 
 
 ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std::string& input,
                             const std::string& home, std::chrono::seconds guard) {
+    return runShellOnTerminalInStages(arguments, {{input, ""}}, home, guard);
+}
+
+ShellRun runShellOnTerminalInStages(const std::vector<std::string>& arguments,
+                                    const std::vector<InputStage>& stages, const std::string& home,
+                                    std::chrono::seconds guard) {
+    std::string input;
+    for (const auto& stage : stages)
+        input += stage.input;
     std::vector<std::string> argv{PLEXA_SHELL_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> raw = plexatest::execArguments(argv);
@@ -167,8 +194,16 @@ ShellRun runShellOnTerminal(const std::vector<std::string>& arguments, const std
         // the editor switched over, or while a command runs) is lost when it switches.
         termios mode{};
         const bool editing = tcgetattr(terminal, &mode) == 0 && !(mode.c_lflag & ICANON);
+        // The keys of a stage are typed once the output the stage before awaits has come.
+        std::size_t typeable = 0;
+        for (const auto& stage : stages) {
+            typeable += stage.input.size();
+            if (written < typeable || run.out.find(stage.awaitOutput) == std::string::npos)
+                break;
+        }
         const bool pending = written < input.size();
-        const bool typing = pending && editing && run.out.find("plexa> ") != std::string::npos;
+        const bool typing =
+            written < typeable && editing && run.out.find("plexa> ") != std::string::npos;
         pollfd fd{terminal, static_cast<short>(POLLIN | (typing ? POLLOUT : 0)), 0};
         // While keys wait for the editor, look at the terminal's mode again every 10 ms.
         const int wait = pending && !typing ? std::min<int>(10, static_cast<int>(left.count()))

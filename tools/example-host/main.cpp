@@ -42,14 +42,8 @@ void work(PlexaUnified::Processing::TaskQueue& queue, int index) {
     PLEXA_LOG_DEBUG(logger(), kFile, "work", "Worker " << index << " stops");
 }
 
-}  // namespace
-
-int main() {
-    PLEXA_LOG_INFO(logger(), kFile, "main", "Example host starts");
-    PlexaUnified::Processing::TaskQueue queue;
-    std::atomic<int> done{0};
-
-    // Queued before any worker runs: the urgent task goes first.
+// Queues three tasks and, behind them, an urgent one that goes first.
+void queueGreetings(PlexaUnified::Processing::TaskQueue& queue, std::atomic<int>& done) {
     for (int i = 1; i <= 3; ++i) {
         queue.enqueueTask(task("greeting-" + std::to_string(i),
                                [i, &done] {
@@ -64,12 +58,10 @@ int main() {
         ++done;
     }));
     PLEXA_LOG_INFO(logger(), kFile, "main", "Queued " << queue.size() << " tasks");
+}
 
-    std::vector<std::thread> workers;
-    for (int i = 0; i < 2; ++i)
-        workers.emplace_back(work, std::ref(queue), i);
-
-    // Wait for one task to run, and learn of another's failure.
+// Waits for one task to run, and learns of another's failure.
+void runBlockingTasks(PlexaUnified::Processing::TaskQueue& queue, std::atomic<int>& done) {
     auto blocking = std::make_shared<plexa::BlockingTask>(task("sum", [&done] {
         long long sum = 0;
         for (int i = 1; i <= 1000; ++i)
@@ -92,8 +84,11 @@ int main() {
         PLEXA_LOG_WARNING(logger(), kFile, "main",
                           "The enqueuer learnt of the failure: " << e.what());
     }
+}
 
-    // Stop: wait until every simple task ran, then release the workers.
+// Waits until every simple task ran, then releases the workers.
+void stop(PlexaUnified::Processing::TaskQueue& queue, const std::atomic<int>& done,
+          std::vector<std::thread>& workers) {
     const auto last = std::make_shared<plexa::BlockingTask>(task("last", [] {}));
     auto lastDone = last->completion();
     queue.enqueueTask(last, false);
@@ -105,6 +100,21 @@ int main() {
     queue.wakeUpAll();
     for (auto& w : workers)
         w.join();
+}
+
+}  // namespace
+
+int main() {
+    PLEXA_LOG_INFO(logger(), kFile, "main", "Example host starts");
+    PlexaUnified::Processing::TaskQueue queue;
+    std::atomic<int> done{0};
+    // Queued before any worker runs: the urgent task goes first.
+    queueGreetings(queue, done);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 2; ++i)
+        workers.emplace_back(work, std::ref(queue), i);
+    runBlockingTasks(queue, done);
+    stop(queue, done, workers);
     PLEXA_LOG_INFO(logger(), kFile, "main",
                    "Example host ran " << done.load() << " tasks and stops");
     return 0;

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "CommandLine.h"
+#include "CommandParser.h"
 #include "ExitCode.h"
 #include "ScriptRunner.h"
 #include "SecretText.h"
@@ -46,6 +46,7 @@ Prompt::~Prompt() {
 
 int Prompt::run() {
     rl_readline_name = "plexa-shell";
+    rl_event_hook = &Prompt::waitForKey;
     rl_attempted_completion_function = &Prompt::complete;
     // A completed path may go on with "/step", so a completion is not closed with a blank.
     rl_completion_append_character = '\0';
@@ -85,7 +86,21 @@ int Prompt::run() {
             break;
     }
     sigaction(SIGINT, &previous, nullptr);
+    rl_event_hook = nullptr;
     return code;
+}
+
+int Prompt::waitForKey() {
+    // The editor calls this before each key it reads and reads only when a key is waiting; a
+    // terminal that hung up ends the waiting, so that the editor sees the end of input.
+    if (!current_)
+        return 0;
+    bool pumped = false;
+    if (!current_->shell_.waitForInput(STDIN_FILENO, &pumped))
+        rl_event_hook = nullptr;
+    else if (pumped)
+        rl_forced_update_display();
+    return 0;
 }
 
 std::vector<std::string> Prompt::candidates(const std::string& line, int start,
@@ -97,17 +112,25 @@ std::vector<std::string> Prompt::candidates(const std::string& line, int start,
 
     std::vector<std::string> all;
     if (before.empty()) {
-        all = CommandLine::commandNames();
+        all = CommandParser::commandNames();
         all.insert(all.end(), {"help", "quit"});
     } else if (before.size() == 1) {
-        const std::string& command = before.front();
-        if (command == "introspect" || command == "call" || command == "get" || command == "set" ||
-            command == "monitor")
-            return shell_.completePath(word);
-        if (command == "feature")
-            all = {"start", "stop", "status", "deps"};
-        else if (command == "auth")
-            all = shell_.authenticatorNames();
+        for (const auto& command : makeShellCommands()) {
+            if (command->name() != before.front())
+                continue;
+            switch (command->firstArgument()) {
+                case ShellCommand::Argument::Path:
+                    return shell_.completePath(word);
+                case ShellCommand::Argument::FeatureAction:
+                    all = {"start", "stop", "status", "deps"};
+                    break;
+                case ShellCommand::Argument::Authenticator:
+                    all = shell_.authenticatorNames();
+                    break;
+                case ShellCommand::Argument::None:
+                    break;
+            }
+        }
     }
     std::vector<std::string> matching;
     for (const auto& candidate : all) {

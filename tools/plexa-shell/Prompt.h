@@ -11,7 +11,9 @@ class Shell;
 
 // Reads commands at a "plexa> " prompt until end of input or "quit". History is kept in
 // ~/.plexa_shell_history; Tab completes command names, then service, method and property names
-// of paths (from the reflectors), feature-set actions and authenticator names.
+// of paths (from the reflectors), feature-set actions and authenticator names. While it waits for
+// a key the services queue is pumped, so that background watches print their changes as they
+// come (the line being typed is drawn again after them).
 //
 // Not thread-safe: one prompt per process, on the shell's thread (libedit keeps global state).
 class Prompt {
@@ -25,6 +27,8 @@ public:
     int run();
 
 private:
+    // The line editor's wait for a key: pumps the services queue until one comes.
+    static int waitForKey();
     static char** complete(const char* text, int start, int end);
     static char* nextMatch(const char* text, int state);
     std::vector<std::string> candidates(const std::string& line, int start,

@@ -8,6 +8,7 @@
 
 #include "ExitCode.h"
 #include "LogCollector.h"
+#include "host/HostOutcomeKind.h"
 
 namespace PlexaShell {
 
@@ -20,15 +21,17 @@ struct Failure {
     std::vector<std::string> notes;
     // The command a usage error belongs to, when the failure is found before a command runs.
     std::string command;
+    // What the framework said of a failed call (Success for the shell's own failures).
+    PlexaUnified::HostOutcomeKind kind = PlexaUnified::HostOutcomeKind::Success;
 
     // Bad input or usage (exit code 2).
     static Failure badInput(std::string message, std::vector<std::string> notes = {}) {
-        return {kBadInput, std::move(message), {}, std::move(notes), {}};
+        return {kBadInput, std::move(message), {}, std::move(notes), {}, {}};
     }
     // The framework refused or failed (exit code 1).
     static Failure failed(std::string message, std::vector<LogCollector::Entry> log = {},
                           std::vector<std::string> notes = {}) {
-        return {kFailed, std::move(message), std::move(log), std::move(notes), {}};
+        return {kFailed, std::move(message), std::move(log), std::move(notes), {}, {}};
     }
 };
 

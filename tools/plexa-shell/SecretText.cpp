@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "CommandLine.h"
+#include "CommandParser.h"
 
 namespace PlexaShell {
 
@@ -92,7 +92,7 @@ std::string quoted(const std::string& word) {
 // The words of a line, reading an unbalanced quote as closed at the end of the line.
 std::optional<std::vector<std::string>> wordsOf(const std::string& line) {
     for (const char* closing : {"", "\"", "'"}) {
-        auto words = CommandLine::splitWords(line + closing);
+        auto words = CommandParser::splitWords(line + closing);
         if (words)
             return std::move(*words);
     }

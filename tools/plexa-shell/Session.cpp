@@ -5,20 +5,18 @@
 #include <exception>
 #include <limits>
 
+#include "ParameterMaker.h"
 #include "SecretText.h"
-#include "TovikCoreUtils/FileUtils.h"
 #include "TovikCoreUtils/StringUtils.h"
-#include "framework/LibraryLoadState.h"
 #include "framework/LibraryRecord.h"
-#include "framework/RegistryKey.h"
 #include "framework/ServiceFactory.h"
-#include "framework/ServiceFactoryImpl.h"
 #include "framework/UnifiedBusinessObject.h"
-#include "framework/UnifiedException.h"
 #include "framework/UnifiedFactory.h"
 #include "framework/UnifiedService.h"
+#include "host/UnifiedFactoryAccess.h"
 #include "interpreter/InterpreterResult.h"
 #include "interpreter/Request.h"
+#include "interpreter/Subscription.h"
 #include "reflection/FormalParameter.h"
 #include "reflection/ListReturnValue.h"
 #include "reflection/Properties.h"
@@ -26,13 +24,11 @@
 #include "reflection/Reflector.h"
 #include "reflection/ReflectorFactory.h"
 #include "reflection/ReturnValue.h"
-#include "reflection/ToFormalParameterConversions.h"
 #include "reflection/UntypedObjectReturnValue.h"
 
 namespace PlexaShell {
 
 using namespace PlexaUnified;
-using ReflectionTypeConversion::ToFormalParameterConversions::GetFormalParameterFromStrings;
 
 namespace {
 
@@ -59,69 +55,10 @@ bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The range a whole-number type takes, for a value it could not be made from; empty for others.
-std::string rangeOf(const std::string& type) {
-    const std::string element =
-        startsWith(type, "list(") && type.back() == ')' ? type.substr(5, type.size() - 6) : type;
-    if (element == "int" || element == "long")
-        return "\"" + element + "\" takes whole numbers from " +
-               std::to_string(std::numeric_limits<std::int32_t>::min()) + " to " +
-               std::to_string(std::numeric_limits<std::int32_t>::max()) +
-               (element == "long" ? " (32 bits)" : "");
-    if (element == "unsigned int")
-        return "\"unsigned int\" takes whole numbers from 0 to " +
-               std::to_string(std::numeric_limits<std::uint32_t>::max());
-    if (element == "long long")
-        return "\"long long\" takes whole numbers from " +
-               std::to_string(std::numeric_limits<long long>::min()) + " to " +
-               std::to_string(std::numeric_limits<long long>::max());
-    return {};
-}
-
-// The built-in lists whose elements are separated by ';' and cannot hold a '|'.
-bool isValueList(const std::string& type) {
-    static const std::vector<std::string> lists{
-        "list(int)",  "list(unsigned int)", "list(float)", "list(bool)",
-        "list(long)", "list(long long)",    "list(char)"};
-    return std::find(lists.begin(), lists.end(), type) != lists.end();
-}
-
-// A value of a built-in list whose separator is wrong for its element type, or nothing.
-std::optional<std::string> separatorProblem(const ParameterText& text) {
-    if (!isValueList(text.type))
-        return std::nullopt;
-    if (text.value.find('|') != std::string::npos)
-        return "the elements of a \"" + text.type + "\" value are separated by ';', not '|' (\"" +
-               text.value + "\")";
-    if (text.type == "list(char)") {
-        std::string::size_type start = 0;
-        for (;;) {
-            const auto end = text.value.find(';', start);
-            const auto length = (end == std::string::npos ? text.value.size() : end) - start;
-            if (length > 1)
-                return "the elements of a \"list(char)\" value are single characters separated "
-                       "by ';' (\"" +
-                       text.value + "\")";
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::string describeCurrentException() {
-    try {
-        throw;
-    } catch (const UnifiedException& e) {
-        return e.getInterfaceName() + ": " + e.getMessage();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "an exception of unknown type";
-    }
+    return HostSession::describe(std::current_exception());
 }
 
 std::string propertyName(const std::string& step) {
@@ -132,120 +69,59 @@ std::string propertyName(const std::string& step) {
     return step;
 }
 
-bool PreparedPath::startsAtObject() const {
-    return !pieces.empty() && pieces.front() == Session::kObjectStart;
-}
-
 void PreparedPath::attachTo(Request& request) const {
     for (const auto& [method, parameter] : parameters)
         request.addParameterToMethod(method, parameter);
 }
 
-Session::Session(ServiceFactory* factory, Options options, Output& output)
+Session::Session(ServiceFactory* factory)
     : factory_(factory),
-      options_(options),
-      output_(output),
-      values_(options.revealSecrets),
-      reflectors_(std::make_shared<Interpreter::ReflectorMap>()),
-      objects_(std::make_shared<Interpreter::UnifiedBusinessObjectMap>()),
-      interpreter_(reflectors_) {
-    // The first forwarded call builds the unified factory on this thread, which makes it the
-    // dispatcher thread; say so explicitly all the same. The manifests are read here; what went
-    // wrong with them explains later misses.
+      host_(std::make_unique<HostSession>(
+          ObjectLifetimePolicy{kRememberedObjects, ObjectLifetimePolicy::Retention::Held,
+                               ObjectLifetimePolicy::WhenFull::EvictOldest})),
+      interpreter_(std::make_shared<Interpreter::ReflectorMap>()) {
+    // The first call into the factory builds the unified factory on this thread, which makes it
+    // the dispatcher thread; say so explicitly all the same. The manifests are read here; what
+    // went wrong with them explains later misses.
     collector_.begin();
     factory_->resetDispatcherThread();
-    if (auto* impl = dynamic_cast<ServiceFactoryImpl*>(factory_))
-        unified_ = impl->getUnifiedFactory();
+    unified_ = UnifiedFactoryAccess::unifiedFactory();
     manifestLog_ = collector_.end();
-    interpreter_.setUnifiedBusinessObjectMap(objects_);
+    services_ = std::make_unique<ServiceDirectory>(*host_, collector_, manifestLog_);
 }
 
 Session::~Session() = default;
 
 std::vector<std::shared_ptr<LibraryRecord>> Session::records() const {
-    return unified_ ? unified_->getLibraryRecords() : std::vector<std::shared_ptr<LibraryRecord>>();
-}
-
-std::shared_ptr<Reflector> Session::lookup(const std::string& name,
-                                           std::vector<LogCollector::Entry>& log,
-                                           std::string& problem, bool& missing) {
-    missing = false;
-    auto known = reflectors_->find(name);
-    if (known != reflectors_->end() && known->second)
-        return known->second;
-    collector_.begin();
-    std::shared_ptr<UnifiedService> service;
-    try {
-        service = factory_->getService(name);
-    } catch (...) {
-        log = collector_.end();
-        problem = "looking up service \"" + name + "\" threw " + describeCurrentException();
-        return {};
-    }
-    log = collector_.end();
-    if (!service) {
-        problem = "no service \"" + name + "\" could be had";
-        missing = true;
-        return {};
-    }
-    auto reflector = ReflectorFactory::GetReflector(service);
-    if (!reflector) {
-        problem = "service \"" + name + "\" has no reflector (none is registered for \"" +
-                  service->getInterfaceName() + "\")";
-        return {};
-    }
-    services_[name] = service;
-    (*reflectors_)[name] = reflector;
-    return reflector;
+    return unified_ ? UnifiedFactoryAccess::libraryRecords()
+                    : std::vector<std::shared_ptr<LibraryRecord>>();
 }
 
 Result<std::shared_ptr<Reflector>> Session::service(const std::string& name) {
-    std::vector<LogCollector::Entry> log;
-    std::string problem;
-    bool missing = false;
-    auto reflector = lookup(name, log, problem, missing);
-    if (!reflector)
-        return Failure::failed(problem, std::move(log),
-                               missing ? diagnoseService(name) : std::vector<std::string>());
-    return reflector;
+    return services_->service(name);
 }
 
 std::shared_ptr<UnifiedService> Session::serviceObject(const std::string& name) const {
-    const auto found = services_.find(name);
-    return found == services_.end() ? nullptr : found->second;
+    return services_->serviceObject(name);
 }
 
-std::vector<std::string> Session::diagnoseService(const std::string& name) const {
-    const std::string key = registryKey(name);
-    for (const auto& record : records()) {
-        const auto& names = record->serviceNames;
-        if (std::find(names.begin(), names.end(), key) == names.end())
-            continue;
-        const std::string error = record->loadError();
-        switch (record->loadState()) {
-            case LibraryLoadState::LoadFailed:
-                return {"library " + record->name + " lists it, but " + record->path +
-                        " could not be loaded" + (error.empty() ? "" : ": " + error)};
-            case LibraryLoadState::EntryMissing:
-                return {"library " + record->name + " is loaded, but has no injection entry \"" +
-                        error + "\""};
-            case LibraryLoadState::Injected:
-                return {"library " + record->name +
-                        " is loaded and injected, but registered nothing under \"" + key + "\""};
-            case LibraryLoadState::NotLoaded:
-            case LibraryLoadState::Loading:
-                break;
-        }
-        return {"library " + record->name + " lists it; its load state is \"" +
-                toString(record->loadState()) + "\""};
+Result<std::shared_ptr<FormalParameter>> Session::makeParameter(const ParameterText& text,
+                                                                const std::string& where) {
+    return ParameterMaker(*host_).make(text, where);
+}
+
+std::shared_ptr<UnifiedBusinessObject> Session::object(const std::string& guid) {
+    return host_ ? host_->objects().find(guid) : nullptr;
+}
+
+std::vector<std::string> Session::objectGuids() {
+    std::vector<std::string> guids;
+    if (host_) {
+        const auto objects = host_->objects().snapshot();  // alive for the loop
+        for (const auto& [guid, object] : *objects)
+            guids.push_back(guid);
     }
-    std::vector<std::string> notes{"no manifest below " +
-                                   TovikCoreUtils::FileUtils::getResourcesDirectory() +
-                                   "/services lists a service \"" + name + "\""};
-    for (const auto& entry : manifestLog_)
-        notes.push_back("while the manifests were read, " + entry.logger + " " + entry.level +
-                        ": " + LogCollector::shownMessage(entry));
-    return notes;
+    return guids;
 }
 
 Result<PreparedPath> Session::prepare(const std::string& path,
@@ -253,20 +129,20 @@ Result<PreparedPath> Session::prepare(const std::string& path,
     if (path.empty())
         return Failure::badInput("the path is empty");
     PreparedPath prepared;
+    prepared.path = path;
     prepared.pieces = splitPath(path);
     if (std::find(prepared.pieces.begin(), prepared.pieces.end(), "") != prepared.pieces.end())
         return Failure::badInput("the path \"" + path +
                                  "\" has an empty step (SERVICE/step/step... with no '//' and "
                                  "no '/' at either end)");
-    auto& first = prepared.pieces.front();
+    const std::string& first = prepared.pieces.front();
     if (startsWith(first, kObjectShorthand)) {
+        prepared.start = PreparedPath::Start::Object;
         prepared.guid = first.substr(std::string(kObjectShorthand).size());
-        first = kObjectStart;
-        prepared.parameters.emplace_back(
-            kObjectStart,
-            GetFormalParameterFromStrings("string", "guid", prepared.guid, objects_, nullptr));
+    } else if (first == kObjectStart) {
+        prepared.start = PreparedPath::Start::ObjectStep;
     }
-    prepared.path = joinPath(prepared.pieces);
+    prepared.steps = joinPath({prepared.pieces.begin() + 1, prepared.pieces.end()});
 
     std::vector<ParameterText> texts;
     for (const auto& text : parameters) {
@@ -276,7 +152,7 @@ Result<PreparedPath> Session::prepare(const std::string& path,
         if (std::find(prepared.pieces.begin(), prepared.pieces.end(), parameter->method) ==
             prepared.pieces.end())
             return Failure::badInput("-p names the method \"" + parameter->method +
-                                     "\", which is no step of the path \"" + prepared.path + "\"");
+                                     "\", which is no step of the path \"" + path + "\"");
         texts.push_back(std::move(*parameter));
     }
 
@@ -299,35 +175,78 @@ Result<PreparedPath> Session::prepare(const std::string& path,
     return prepared;
 }
 
-Result<std::shared_ptr<FormalParameter>> Session::makeParameter(const ParameterText& text,
-                                                                const std::string& where) {
-    const std::string suffix = where.empty() ? "" : " (" + where + ")";
-    if (auto problem = separatorProblem(text))
-        return Failure::badInput(*problem + suffix);
-    auto formal =
-        GetFormalParameterFromStrings(text.type, text.name, text.value, objects_, nullptr);
-    if (formal)
-        return formal;
-    const std::string shown = SecretText::shownValue(text.type, text.value);
-    std::string message =
-        "cannot make a parameter of type \"" + text.type + "\" from the value " + shown + suffix;
-    const std::string range = rangeOf(text.type);
-    if (!range.empty())
-        message += ": " + range;
-    std::vector<std::string> notes;
-    if (text.type == "object")
-        notes.push_back(
-            "\"object\" takes the GUID of a business object remembered in this session");
-    return Failure::badInput(message, notes);
+namespace {
+
+// A failure of the framework from a host outcome; plug-in code that threw says so.
+template <class T>
+Failure failureOf(const HostOutcome<T>& outcome) {
+    Failure failure = Failure::failed(outcome.kind == HostOutcomeKind::PluginThrew
+                                          ? "plug-in code threw " + outcome.message
+                                          : outcome.message);
+    failure.kind = outcome.kind;
+    return failure;
 }
 
+// The failure for a GUID start that names no remembered object, in the interpreter's words.
+Failure noObject(const std::string& guid) {
+    Failure failure = Failure::failed("No UnifiedBusinessObject found for GUID:" + guid);
+    failure.kind = HostOutcomeKind::ObjectNotFound;
+    return failure;
+}
+
+}  // namespace
+
 Result<std::shared_ptr<ReturnValue>> Session::execute(const PreparedPath& prepared) {
-    auto request = std::make_shared<Request>(prepared.path);
+    if (prepared.start == PreparedPath::Start::ObjectStep) {
+        // The interpreter's own form: the path as written, the GUID a parameter of its first step.
+        auto request = std::make_shared<Request>(prepared.path);
+        prepared.attachTo(*request);
+        interpreter_.setUnifiedBusinessObjectMap(host_->objects().snapshot());
+        auto result = interpreter_.execute(request);
+        if (!result->isSuccess()) {
+            Failure failure = Failure::failed(result->getErrorMessage());
+            failure.kind = fromInterpreter(result->getErrorKind());
+            return failure;
+        }
+        return result->getResult();
+    }
+    auto request = std::make_shared<Request>(prepared.steps);
     prepared.attachTo(*request);
-    auto result = interpreter_.execute(request);
-    if (!result->isSuccess())
-        return Failure::failed(result->getErrorMessage());
-    return result->getResult();
+    HostSession::ValueOutcome outcome;
+    if (prepared.start == PreparedPath::Start::Object) {
+        auto start = object(prepared.guid);
+        if (!start)
+            return noObject(prepared.guid);
+        outcome = host_->call(start, request);
+    } else {
+        auto start = service(prepared.pieces.front());
+        if (!start)
+            return start.failure();
+        outcome = host_->call(*start, request);
+    }
+    if (!outcome.ok())
+        return failureOf(outcome);
+    return outcome.value;
+}
+
+Result<std::weak_ptr<PropertyNotifierConnection>> Session::subscribe(
+    const PreparedPath& prepared, std::shared_ptr<Subscription> subscription) {
+    prepared.attachTo(*subscription);
+    HostSession::SubscriptionOutcome outcome;
+    if (prepared.start == PreparedPath::Start::Service) {
+        auto start = service(prepared.pieces.front());
+        if (!start)
+            return start.failure();
+        outcome = host_->subscribe(*start, subscription);
+    } else {
+        auto start = object(prepared.guid);
+        if (!start)
+            return noObject(prepared.guid);
+        outcome = host_->subscribe(start, subscription);
+    }
+    if (!outcome.ok())
+        return failureOf(outcome);
+    return outcome.value;
 }
 
 std::shared_ptr<Reflector> Session::reflectorByProperties(const std::vector<std::string>& pieces) {
@@ -338,15 +257,12 @@ std::shared_ptr<Reflector> Session::reflectorByProperties(const std::vector<std:
     if (startsWith(first, kObjectShorthand) || first == kObjectStart) {
         if (first == kObjectStart)
             return {};  // the GUID comes with a parameter
-        auto found = objects_->find(first.substr(std::string(kObjectShorthand).size()));
-        if (found == objects_->end() || !found->second)
+        auto found = object(first.substr(std::string(kObjectShorthand).size()));
+        if (!found)
             return {};
-        reflector = ReflectorFactory::GetReflector(found->second);
+        reflector = ReflectorFactory::GetReflector(found);
     } else {
-        std::vector<LogCollector::Entry> log;
-        std::string problem;
-        bool missing = false;
-        reflector = lookup(first, log, problem, missing);
+        reflector = services_->find(first);
     }
     for (std::size_t i = 1; i < pieces.size() && reflector; ++i) {
         auto property = reflector->Properties()->getProperty(propertyName(pieces[i]));
@@ -371,61 +287,71 @@ std::vector<std::shared_ptr<UnifiedBusinessObject>> Session::remember(
         }
     }
     for (const auto& object : objects)
-        (*objects_)[object->getGuid()] = object;
+        (void)host_->objects().remember(object);
     return objects;
 }
 
-void Session::printValue(const std::string& verb, const std::string& path,
-                         const std::shared_ptr<ReturnValue>& value) {
-    const auto objects = remember(value);
-    if (output_.json()) {
-        nlohmann::json remembered = nlohmann::json::array();
-        for (const auto& object : objects)
-            remembered.push_back(
-                {{"guid", object->getGuid()}, {"interface", object->getInterfaceName()}});
-        output_.emit({{"command", verb},
-                      {"path", path},
-                      {"type", value ? nlohmann::json(value->getReturnType()) : nlohmann::json()},
-                      {"list", value ? value->isList() : false},
-                      {"value", values_.json(value)},
-                      {"objects", remembered}});
-        return;
-    }
-    auto& out = output_.text();
-    if (auto text = values_.text(value))
-        out << *text << '\n';
-    for (const auto& object : objects)
-        out << "  = " << kObjectShorthand << object->getGuid() << " (" << object->getInterfaceName()
-            << ")\n";
+void Session::addWatch(const std::string& path, std::unique_ptr<PropertyWatch> watch) {
+    watches_[path] = std::move(watch);
 }
 
-void Session::pump() {
+std::unique_ptr<PropertyWatch> Session::takeWatch(const std::string& path) {
+    auto found = watches_.find(path);
+    if (found == watches_.end())
+        return nullptr;
+    auto watch = std::move(found->second);
+    watches_.erase(found);
+    return watch;
+}
+
+std::vector<std::pair<std::string, std::unique_ptr<PropertyWatch>>> Session::takeWatches() {
+    std::vector<std::pair<std::string, std::unique_ptr<PropertyWatch>>> watches;
+    for (auto& [path, watch] : watches_)
+        watches.emplace_back(path, std::move(watch));
+    watches_.clear();
+    return watches;
+}
+
+std::vector<Failure> Session::pump() {
     // A task that throws leaves the pump; the tasks behind it stay queued for the next round.
+    std::vector<Failure> failures;
     for (int round = 0; round < 1000; ++round) {
         try {
             factory_->pumpAllDispatcherTasks();
-            return;
+            break;
         } catch (...) {
-            output_.failure("pump",
-                            Failure::failed("a services task threw " + describeCurrentException()));
+            failures.push_back(
+                Failure::failed("a services task threw " + describeCurrentException()));
         }
     }
+    return failures;
 }
 
-void Session::shutdown() {
-    pump();
+std::optional<Failure> Session::pumpOne() {
+    try {
+        factory_->pumpNextDispatcherTask();
+    } catch (...) {
+        return Failure::failed("a services task threw " + describeCurrentException());
+    }
+    return std::nullopt;
+}
+
+std::vector<Failure> Session::shutdown() {
+    std::vector<Failure> failures;
+    watches_.clear();
     interpreter_ = Interpreter(std::make_shared<Interpreter::ReflectorMap>());
-    reflectors_->clear();
-    objects_->clear();
-    services_.clear();
+    interpreter_.setUnifiedBusinessObjectMap(nullptr);
+    services_.reset();
+    host_.reset();
     if (unified_) {
         try {
             unified_->Reset();
         } catch (...) {
-            output_.failure("shutdown", Failure::failed("resetting the factory threw " +
-                                                        describeCurrentException()));
+            failures.push_back(
+                Failure::failed("resetting the factory threw " + describeCurrentException()));
         }
     }
+    return failures;
 }
 
 }  // namespace PlexaShell

@@ -5,6 +5,7 @@
 
 #include "framework/LibraryRecord.h"
 #include "framework/RegistryKey.h"
+#include "framework/UnifiedFactory.h"
 #include "reflection/Methods.h"
 #include "reflection/Properties.h"
 #include "reflection/Reflector.h"
@@ -13,59 +14,63 @@ namespace PlexaShell {
 
 using namespace PlexaUnified;
 
-std::vector<std::unique_ptr<ShellCommand>> makeShellCommands() {
-    std::vector<std::unique_ptr<ShellCommand>> commands;
-    commands.push_back(makeLibrariesCommand());
-    commands.push_back(makeIntrospectCommand());
-    commands.push_back(makeCallCommand());
-    commands.push_back(makeSetCommand());
-    commands.push_back(makeMonitorCommand());
-    commands.push_back(makeFeatureCommand());
-    commands.push_back(makeAuthCommand());
-    return commands;
+Shell::Shell(ServiceFactory* factory, Printer& printer) : session_(factory), printer_(printer) {
+    if (session_.unified())
+        waiter_ = std::make_unique<InputWaiter>(session_.unified()->getServicesDispatcher(),
+                                                [this] { pump(); });
 }
-
-Shell::Shell(ServiceFactory* factory, Options options, Output& output)
-    : session_(factory, options, output), commands_(makeShellCommands()) {}
 
 Shell::~Shell() = default;
 
 int Shell::report(const std::string& command, const Failure& failure) {
-    session_.output().failure(command, failure);
+    printer_.failure(command, failure);
     return failure.code;
 }
 
-int Shell::run(const Command& command) {
+void Shell::reportAll(const std::string& command, const std::vector<Failure>& failures) {
+    for (const auto& failure : failures)
+        printer_.failure(command, failure);
+}
+
+int Shell::run(ShellCommand& command) {
     int code = kSuccess;
     try {
-        ShellCommand* found = nullptr;
-        for (const auto& candidate : commands_) {
-            const auto names = candidate->names();
-            if (std::find(names.begin(), names.end(), command.name) != names.end())
-                found = candidate.get();
-        }
         if (!session_.unified()) {
-            code = report(command.name,
+            code = report(command.name(),
                           Failure::failed("the service factory gives no unified factory"));
-        } else if (!found) {
-            code =
-                report(command.name, Failure::badInput("unknown command \"" + command.name + "\""));
         } else {
-            auto outcome = found->run(command, session_);
+            auto outcome = command.run(session_, printer_);
             if (!outcome)
-                code = report(command.name, outcome.failure());
+                code = report(command.name(), outcome.failure());
         }
     } catch (...) {
         session_.collector().end();
-        code = report(command.name,
+        code = report(command.name(),
                       Failure::failed("plug-in code threw " + describeCurrentException()));
     }
-    session_.pump();
+    pump();
     return code;
 }
 
+void Shell::pump() {
+    reportAll("pump", session_.pump());
+}
+
+bool Shell::waitForInput(int fd, bool* pumped) {
+    return waiter_ ? waiter_->waitReadable(fd, pumped) : true;
+}
+
+void Shell::endWatches(const char* ended) {
+    for (auto& [path, watch] : session_.takeWatches()) {
+        watch->printEnd(printer_, path, ended);
+        watch.reset();  // disconnects
+    }
+}
+
 void Shell::shutdown() {
-    session_.shutdown();
+    endWatches("end of session");
+    pump();
+    reportAll("shutdown", session_.shutdown());
 }
 
 std::vector<std::string> Shell::completePath(const std::string& partial) {
@@ -77,7 +82,7 @@ std::vector<std::string> Shell::completePath(const std::string& partial) {
                 for (const auto& key : record->serviceNames)
                     candidates.emplace_back(nameOfRegistryKey(key));
             }
-            for (const auto& [guid, object] : *session_.objects())
+            for (const auto& guid : session_.objectGuids())
                 candidates.push_back(Session::kObjectShorthand + guid);
         } else {
             const std::string base = partial.substr(0, slash + 1);

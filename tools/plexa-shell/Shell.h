@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Command.h"
 #include "ExitCode.h"
-#include "Output.h"
+#include "InputWaiter.h"
+#include "Printer.h"
 #include "Session.h"
 #include "ShellCommand.h"
 
@@ -17,28 +17,37 @@ class ServiceFactory;
 
 namespace PlexaShell {
 
-// Runs shell commands against the framework: finds the command by name, runs it in the session,
-// reports its failure and pumps the services queue. The session's thread (the one that
+// Runs shell commands against the framework: runs a parsed command in the session, reports its
+// failure and pumps the services queue. The session's thread (the one that
 // constructs the shell) is the services dispatcher thread.
 //
 // Not thread-safe: the session's thread only.
 class Shell {
 public:
-    using Options = Session::Options;
-
     // `factory` is the process-wide service factory; its unified factory must be reachable.
-    Shell(PlexaUnified::ServiceFactory* factory, Options options, Output& output);
+    // Results and failures go to `printer`.
+    Shell(PlexaUnified::ServiceFactory* factory, Printer& printer);
     ~Shell();
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
 
-    // Runs one command and returns its exit code. Never throws: exceptions from plug-in code
-    // are reported as failures.
-    int run(const Command& command);
+    // Runs one parsed command and returns its exit code. Never throws: exceptions from plug-in
+    // code are reported as failures.
+    int run(ShellCommand& command);
 
     // Reports a failure that happened before a command could run (a usage error); returns its
     // exit code.
     int report(const std::string& command, const Failure& failure);
+
+    // Runs the services tasks queued so far, reporting the ones that threw.
+    void pump();
+
+    // Blocks until `fd` has input, pumping the services queue as tasks come (see
+    // InputWaiter::waitReadable, whose answer it gives; true without a unified factory).
+    bool waitForInput(int fd, bool* pumped = nullptr);
+
+    // Ends every background watch, printing its end (`ended` says why, e.g. "end of input").
+    void endWatches(const char* ended);
 
     // Ends the session (see Session::shutdown).
     void shutdown();
@@ -51,8 +60,11 @@ public:
     std::vector<std::string> authenticatorNames();
 
 private:
+    void reportAll(const std::string& command, const std::vector<Failure>& failures);
+
     Session session_;
-    std::vector<std::unique_ptr<ShellCommand>> commands_;
+    Printer& printer_;
+    std::unique_ptr<InputWaiter> waiter_;  // empty without a unified factory
 };
 
 }  // namespace PlexaShell

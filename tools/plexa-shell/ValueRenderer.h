@@ -14,11 +14,10 @@ class ReturnValue;
 namespace PlexaShell {
 
 // Text mode shows the library's text form of a value, except that an empty object is "(none)"
-// and a void result shows nothing. JSON mode gives numbers, booleans and strings their JSON
-// types, an object {"type": interface, "guid": guid}, an empty object or a void result null, a
-// list of objects an array of those objects and a list of built-in values (ValueListReturnValue)
-// an array of typed elements; any other list keeps the plug-in's text. Secure strings (and lists
-// of them) are "********" in both unless revealed.
+// and a void result shows nothing. JSON mode types the value by the form the type catalogue
+// holds for its type (JsonTyping: numbers, booleans, strings, objects, arrays, the fields of a
+// structure registered with fields); an empty object or a void result is null. Secure strings
+// (and lists of them) are "********" in both unless revealed.
 //
 // Thread-safe: holds only its option.
 class ValueRenderer {

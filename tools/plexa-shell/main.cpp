@@ -8,12 +8,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include "Command.h"
-#include "CommandLine.h"
+#include "CommandParser.h"
 #include "ExitCode.h"
 #include "HostOptions.h"
-#include "Output.h"
+#include "JsonTyping.h"
 #include "PlexaUnifiedVersion.h"
+#include "Printer.h"
 #include "Prompt.h"
 #include "ScriptRunner.h"
 #include "SecretText.h"
@@ -25,7 +25,7 @@ namespace {
 
 // "plexa-shell 0.1.0", and the loaded framework's version when it is not the one the shell
 // was built with.
-void printVersion(PlexaShell::Output& output) {
+void printVersion(PlexaShell::Printer& output) {
     const std::string built = PLEXA_UNIFIED_VERSION_STRING;
     const std::string loaded = PlexaUnified::FrameworkVersion::text();
     if (output.json()) {
@@ -52,87 +52,107 @@ void maskArguments(int argc, char** argv) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    using namespace PlexaShell;
-
-    // The parser lives only while the arguments are read: what it keeps of them (a secure
-    // value among them) is freed before any command runs.
+// What the command line asks for.
+struct Arguments {
     PlexaHost::HostOptions host;
     bool json = false;
     bool revealSecrets = false;
     bool version = false;
-    Command command;
-    std::optional<Failure> usage;
+    std::unique_ptr<PlexaShell::ShellCommand> command;  // empty: a script or the prompt
+    std::optional<PlexaShell::Failure> usage;
     std::optional<std::string> help;
-    {
-        CLI::App app(
-            "plexa-shell: drive the services of PlexaUnified plug-ins.\n"
-            "With no command it reads commands from a prompt (on a terminal) or one per "
-            "line from standard input.",
-            "plexa-shell");
-        host.addTo(app);
-        app.add_flag("--json", json, "print one JSON object per result and per failure");
-        app.add_flag("--reveal-secrets", revealSecrets, "show secure strings instead of ********");
-        app.add_flag("--version", version, "print the version and exit");
-        CommandLine::addCommands(app, command);
-        app.footer(CommandLine::footer());
-        try {
-            app.parse(argc, argv);
-            auto finished = CommandLine::finish(app, command);
-            if (!finished)
-                usage = finished.failure();
-        } catch (const CLI::ParseError& e) {
-            if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-                const auto chosen = app.get_subcommands();
-                help = chosen.empty() ? app.help() : chosen.front()->help();
-            } else {
-                usage = CommandLine::usageFailure(app, e);
-            }
-        }
+};
+
+// Parses the command line. The parser lives only while the arguments are read: what it keeps of
+// them (a secure value among them) is freed before any command runs, except in the chosen
+// command.
+Arguments readArguments(int argc, char** argv) {
+    using namespace PlexaShell;
+    Arguments arguments;
+    CLI::App app(
+        "plexa-shell: drive the services of PlexaUnified plug-ins.\n"
+        "With no command it reads commands from a prompt (on a terminal) or one per "
+        "line from standard input.",
+        "plexa-shell");
+    arguments.host.addTo(app);
+    app.add_flag("--json", arguments.json,
+                 "print JSON Lines: one JSON object per line, per result and per failure");
+    app.add_flag("--reveal-secrets", arguments.revealSecrets,
+                 "show secure strings instead of ********");
+    app.add_flag("--version", arguments.version, "print the version and exit");
+    CommandParser parser(app);
+    app.footer(CommandParser::footer());
+    auto words = CommandParser::argumentsOf(std::vector<std::string>(argv + 1, argv + argc));
+    try {
+        app.parse(words);
+        auto chosen = parser.finish();
+        if (chosen)
+            arguments.command = std::move(*chosen);
+        else
+            arguments.usage = chosen.failure();
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
+            arguments.help = parser.helpText();
+        else
+            arguments.usage = parser.usageFailure(e);
     }
+    for (auto& word : words)
+        SecretText::wipe(word);
+    return arguments;
+}
+
+// Runs the command, the prompt (on a terminal) or the script on standard input; the exit code.
+int runSession(PlexaUnified::ServiceFactory* factory, PlexaShell::Printer& output,
+               std::unique_ptr<PlexaShell::ShellCommand> command) {
+    using namespace PlexaShell;
+    JsonTyping::attach();
+    int code = kSuccess;
+    Shell shell(factory, output);
+    ScriptRunner runner(shell, output);
+    if (command) {
+        code = shell.run(*command);
+        command.reset();
+    } else if (isatty(STDIN_FILENO)) {
+        Prompt prompt(shell, runner);
+        code = prompt.run();
+    } else {
+        code = runner.run(STDIN_FILENO);
+    }
+    shell.shutdown();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace PlexaShell;
+    Arguments arguments = readArguments(argc, argv);
     maskArguments(argc, argv);
-    Output output(json, std::cout, std::cerr);
-    if (help) {
-        output.help(*help);
+    Printer output(arguments.json, arguments.revealSecrets, std::cout, std::cerr);
+    if (arguments.help) {
+        output.help(*arguments.help);
         return kSuccess;
     }
-    if (usage) {
+    if (auto& usage = arguments.usage) {
         usage->notes.push_back("run \"plexa-shell --help\" for the commands");
-        output.failure(command.name, *usage);
+        output.failure(usage->command, *usage);
         return kBadInput;
     }
-    if (version) {
+    if (arguments.version) {
         printVersion(output);
         return kSuccess;
     }
-    if (auto problem = host.apply()) {
-        output.failure(command.name, Failure::badInput(*problem));
+    const std::string name = arguments.command ? arguments.command->name() : "";
+    if (auto problem = arguments.host.apply()) {
+        output.failure(name, Failure::badInput(*problem));
         return kBadInput;
     }
-
     const wchar_t* factoryName = nullptr;
     PlexaUnified::ServiceFactory* factory = nullptr;
     GetFactory(&factoryName, &factory);
     if (!factory) {
-        output.failure(command.name, Failure::failed("GetFactory gave no service factory"));
+        output.failure(name, Failure::failed("GetFactory gave no service factory"));
         return kFailed;
     }
-
-    int code = kSuccess;
-    {
-        Shell shell(factory, Shell::Options{revealSecrets}, output);
-        ScriptRunner runner(shell, output);
-        if (!command.name.empty()) {
-            code = shell.run(command);
-        } else if (isatty(STDIN_FILENO)) {
-            Prompt prompt(shell, runner);
-            code = prompt.run();
-        } else {
-            code = runner.run(std::cin);
-        }
-        shell.shutdown();
-    }
-    return code;
+    return runSession(factory, output, std::move(arguments.command));
 }

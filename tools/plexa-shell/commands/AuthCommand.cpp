@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "NumericId.h"
+#include "Printer.h"
+#include "SecretText.h"
 #include "Session.h"
 #include "ShellCommand.h"
 #include "framework/Authenticator.h"
@@ -14,21 +16,31 @@ namespace {
 
 class AuthCommand : public ShellCommand {
 public:
-    std::vector<std::string> names() const override { return {"auth"}; }
+    ~AuthCommand() override { SecretText::wipe(target_); }
 
-    Outcome run(const Command& command, Session& session) override {
+    std::string name() const override { return "auth"; }
+    std::string usage() const override { return "auth ID|NAME"; }
+    Argument firstArgument() const override { return Argument::Authenticator; }
+
+    CLI::App* declare(CLI::App& app) override {
+        auto* command = app.add_subcommand("auth", "show an authenticator");
+        command->add_option("TARGET", target_, "authenticator id or name")->required();
+        return command;
+    }
+
+    Outcome run(Session& session, Printer& output) override {
         auto& unified = *session.unified();
         auto& collector = session.collector();
         std::vector<LogCollector::Entry> log;
-        unsigned int id = parseId(command.target).value_or(0);
-        if (!parseId(command.target)) {
+        unsigned int id = parseId(target_).value_or(0);
+        if (!parseId(target_)) {
             collector.begin();
-            id = unified.getAuthenticatorId(command.target);
+            id = unified.getAuthenticatorId(target_);
             log = collector.end();
             if (id == 0)
-                id = unified.getDefaultAuthenticatorId(command.target);
+                id = unified.getDefaultAuthenticatorId(target_);
             if (id == 0)
-                return Failure::failed("no authenticator named \"" + command.target + "\" is known",
+                return Failure::failed("no authenticator named \"" + target_ + "\" is known",
                                        std::move(log));
         }
         collector.begin();
@@ -49,7 +61,6 @@ public:
         const std::string name = unified.getAuthenticatorName(id);
         const std::string displayName = unified.getAuthenticatorDisplayName(id);
         const std::string providerName = unified.getDefaultAuthenticatorName(id);
-        auto& output = session.output();
         if (output.json()) {
             output.emit({{"command", "auth"},
                          {"id", id},
@@ -66,6 +77,9 @@ public:
                       << "  library:       " << (library.empty() ? "(unknown)" : library) << '\n';
         return done();
     }
+
+private:
+    std::string target_;
 };
 
 }  // namespace

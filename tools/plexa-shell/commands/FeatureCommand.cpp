@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "NumericId.h"
+#include "Printer.h"
+#include "SecretText.h"
 #include "Session.h"
 #include "ShellCommand.h"
 #include "framework/ServiceEvent.h"
@@ -23,13 +25,25 @@ std::string joinIds(const std::vector<T>& values) {
 
 class FeatureCommand : public ShellCommand {
 public:
-    std::vector<std::string> names() const override { return {"feature"}; }
+    ~FeatureCommand() override { SecretText::wipe(target_); }
 
-    Outcome run(const Command& command, Session& session) override {
-        const auto id = parseId(command.target);
+    std::string name() const override { return "feature"; }
+    std::string usage() const override { return "feature start|stop|status|deps ID"; }
+    Argument firstArgument() const override { return Argument::FeatureAction; }
+
+    CLI::App* declare(CLI::App& app) override {
+        auto* command = app.add_subcommand("feature", "start, stop or query a feature set");
+        command->add_option("ACTION", action_, "start, stop, status or deps")
+            ->required()
+            ->check(CLI::IsMember({"start", "stop", "status", "deps"}));
+        command->add_option("ID", target_, "feature-set id")->required();
+        return command;
+    }
+
+    Outcome run(Session& session, Printer& output) override {
+        const auto id = parseId(target_);
         if (!id)
-            return Failure::badInput("\"" + command.target +
-                                     "\" is no feature-set id (a decimal number)");
+            return Failure::badInput("\"" + target_ + "\" is no feature-set id (a decimal number)");
         auto& unified = *session.unified();
         auto& collector = session.collector();
         collector.begin();
@@ -39,11 +53,10 @@ public:
             return Failure::failed("no feature set " + std::to_string(*id) + " could be had",
                                    std::move(log));
 
-        auto& output = session.output();
         auto& out = output.text();
-        nlohmann::json object{{"command", "feature"}, {"action", command.action}, {"id", *id}};
-        if (command.action == "start" || command.action == "stop") {
-            const bool start = command.action == "start";
+        nlohmann::json object{{"command", "feature"}, {"action", action_}, {"id", *id}};
+        if (action_ == "start" || action_ == "stop") {
+            const bool start = action_ == "start";
             auto events = std::make_shared<std::vector<std::shared_ptr<ServiceEvent>>>();
             collector.begin();
             if (start)
@@ -70,7 +83,7 @@ public:
                 for (const auto& text : texts)
                     out << "  event: " << text.get<std::string>() << '\n';
             }
-        } else if (command.action == "status") {
+        } else if (action_ == "status") {
             object["provisioned"] = unified.IsFeatureSetProvisioned(*id);
             object["started"] = unified.IsFeatureSetStarted(*id);
             if (!output.json())
@@ -87,6 +100,10 @@ public:
             output.emit(object);
         return done();
     }
+
+private:
+    std::string action_;
+    std::string target_;
 };
 
 }  // namespace

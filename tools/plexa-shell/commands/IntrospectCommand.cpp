@@ -1,10 +1,12 @@
 // `introspect PATH`: the methods and properties of the object a path reaches.
+#include "PathOptions.h"
+#include "Printer.h"
 #include "Session.h"
 #include "ShellCommand.h"
 #include "framework/UnifiedBusinessObject.h"
 #include "framework/UnifiedService.h"
-#include "interpreter/ReflectionCallbackFactory.h"
 #include "reflection/ListProperty.h"
+#include "reflection/MemberParameterText.h"
 #include "reflection/MemberSignature.h"
 #include "reflection/Method.h"
 #include "reflection/Methods.h"
@@ -15,6 +17,9 @@
 #include "reflection/Reflector.h"
 #include "reflection/ReflectorFactory.h"
 #include "reflection/ReturnValue.h"
+#include "reflection/TypeCatalogue.h"
+#include "reflection/TypeDescription.h"
+#include "reflection/TypeKind.h"
 
 namespace PlexaShell {
 
@@ -33,60 +38,63 @@ std::string propertyKind(const std::shared_ptr<Property>& property) {
 }
 
 // The parameters of a method: from its signature when it carries one, else from its
-// parameters text ("TYPE name, TYPE name").
+// parameters text as the one reader of such texts reads it (none when it cannot read it).
 std::vector<ParameterSignature> parametersOf(const Method& method) {
     if (const auto* signature = signatureOf(method))
         return signature->parameters;
-    std::vector<ParameterSignature> parameters;
-    const std::string text = method.getParameters();
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        auto end = text.find(',', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string item = text.substr(start, end - start);
-        const auto first = item.find_first_not_of(' ');
-        const auto last = item.find_last_not_of(' ');
-        if (first != std::string::npos) {
-            item = item.substr(first, last - first + 1);
-            const auto blank = item.rfind(' ');
-            if (blank == std::string::npos)
-                parameters.push_back({item, ""});
-            else
-                parameters.push_back({item.substr(0, blank), item.substr(blank + 1)});
-        }
-        start = end + 1;
-    }
-    return parameters;
+    return MemberParameterText::parse(method.getParameters()).parameters;
 }
 
 // True for a callback type: the shell has no callback objects to pass, so it cannot make such
-// a parameter. A registered callback type is recognised by asking its factory for one.
+// a parameter.
 bool isCallbackType(const std::string& type) {
-    if (type == "callback" || type == "list(callback)")
-        return true;
-    try {
-        return ReflectionCallbackFactory::GetReflectionCallback(type) != nullptr;
-    } catch (...) {
-        return false;
-    }
+    const TypeKind kind = TypeCatalogue::describe(type).kind;
+    return kind == TypeKind::Callback || kind == TypeKind::CallbackList;
 }
 
 class IntrospectCommand : public ShellCommand {
 public:
-    std::vector<std::string> names() const override { return {"introspect"}; }
+    std::string name() const override { return "introspect"; }
+    std::string usage() const override {
+        return std::string("introspect PATH ") + PathOptions::kParameterSyntax;
+    }
+    Argument firstArgument() const override { return Argument::Path; }
 
-    Outcome run(const Command& command, Session& session) override {
-        auto prepared = session.prepare(command.path, command.parameters);
+    CLI::App* declare(CLI::App& app) override {
+        auto* command = app.add_subcommand(
+            "introspect", "show the methods and properties of the object PATH reaches");
+        options_.declarePath(*command, "service, or path to an object");
+        options_.declareParameters(*command);
+        return command;
+    }
+
+    Outcome run(Session& session, Printer& output) override {
+        auto prepared = session.prepare(options_.path, options_.parameters);
         if (!prepared)
             return prepared.failure();
-        auto target = reach(*prepared, session);
+        auto target = reach(*prepared, session, output);
         if (!target)
             return target.failure();
         const auto& [reflector, title] = *target;
 
+        const nlohmann::json methods = methodsOf(*reflector);
+        const nlohmann::json properties = propertiesOf(*reflector);
+        if (output.json()) {
+            output.emit({{"command", "introspect"},
+                         {"path", prepared->path},
+                         {"object", title},
+                         {"methods", methods},
+                         {"properties", properties}});
+            return done();
+        }
+        printText(output.text(), title, methods, properties);
+        return done();
+    }
+
+private:
+    static nlohmann::json methodsOf(Reflector& reflector) {
         nlohmann::json methods = nlohmann::json::array();
-        for (const auto& method : reflector->Methods()->getMethods()) {
+        for (const auto& method : reflector.Methods()->getMethods()) {
             nlohmann::json item{{"name", method->getMethodName()},
                                 {"returnType", method->getReturnType()},
                                 {"parameters", method->getParameters()}};
@@ -99,24 +107,23 @@ public:
                 item["callbackParameters"] = unmakeable;
             methods.push_back(item);
         }
+        return methods;
+    }
+
+    static nlohmann::json propertiesOf(Reflector& reflector) {
         nlohmann::json properties = nlohmann::json::array();
-        for (const auto& name : reflector->Properties()->getPropertyNames()) {
-            auto property = reflector->Properties()->getProperty(name);
+        for (const auto& name : reflector.Properties()->getPropertyNames()) {
+            auto property = reflector.Properties()->getProperty(name);
             properties.push_back({{"name", name},
                                   {"type", property->getType()},
                                   {"readOnly", property->isReadOnly()},
                                   {"kind", propertyKind(property)}});
         }
-        auto& output = session.output();
-        if (output.json()) {
-            output.emit({{"command", "introspect"},
-                         {"path", prepared->path},
-                         {"object", title},
-                         {"methods", methods},
-                         {"properties", properties}});
-            return done();
-        }
-        auto& out = output.text();
+        return properties;
+    }
+
+    static void printText(std::ostream& out, const std::string& title,
+                          const nlohmann::json& methods, const nlohmann::json& properties) {
         out << title << '\n' << "  methods:\n";
         if (methods.empty())
             out << "    (none)\n";
@@ -141,22 +148,20 @@ public:
                 << (property["readOnly"].get<bool>() ? "read-only" : "read-write") << ", "
                 << property["kind"].get<std::string>() << '\n';
         }
-        return done();
     }
 
-private:
     // The reflector the path reaches and the title line naming it.
     static Result<std::pair<std::shared_ptr<Reflector>, std::string>> reach(
-        const PreparedPath& prepared, Session& session) {
+        const PreparedPath& prepared, Session& session, const Printer& printer) {
         std::shared_ptr<Reflector> reflector;
         std::string title;
         if (prepared.pieces.size() == 1 && prepared.startsAtObject()) {
-            auto found = session.objects()->find(prepared.guid);
-            if (found == session.objects()->end() || !found->second)
+            auto found = session.object(prepared.guid);
+            if (!found)
                 return Failure::failed("no business object with GUID \"" + prepared.guid +
                                        "\" is remembered in this session");
-            reflector = ReflectorFactory::GetReflector(found->second);
-            title = found->second->getInterfaceName() + " " + prepared.guid;
+            reflector = ReflectorFactory::GetReflector(found);
+            title = found->getInterfaceName() + " " + prepared.guid;
         } else if (prepared.pieces.size() == 1) {
             auto service = session.service(prepared.path);
             if (!service)
@@ -176,12 +181,14 @@ private:
                                        (*value ? "type \"" + (*value)->getReturnType() + "\""
                                                : std::string("no value")) +
                                        ") has no reflector: it is not an object");
-            title = (*value)->getReturnType() + " " + session.values().text(*value).value_or("");
+            title = (*value)->getReturnType() + " " + printer.values().text(*value).value_or("");
         }
         if (!reflector)
             return Failure::failed("\"" + prepared.path + "\" has no reflector");
         return std::make_pair(reflector, title);
     }
+
+    PathOptions options_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Printer.h"
 #include "Session.h"
 #include "ShellCommand.h"
 #include "TovikCoreUtils/FileUtils.h"
@@ -72,9 +73,15 @@ std::vector<std::string> unreadManifests(
 
 class LibrariesCommand : public ShellCommand {
 public:
-    std::vector<std::string> names() const override { return {"libraries"}; }
+    std::string name() const override { return "libraries"; }
+    std::string usage() const override { return "libraries"; }
 
-    Outcome run(const Command&, Session& session) override {
+    CLI::App* declare(CLI::App& app) override {
+        return app.add_subcommand(
+            "libraries", "list every library with its services, feature sets and authenticators");
+    }
+
+    Outcome run(Session& session, Printer& output) override {
         const auto records = session.records();
         const std::string resources = TovikCoreUtils::FileUtils::getResourcesDirectory();
         nlohmann::json libraries = nlohmann::json::array();
@@ -91,7 +98,6 @@ public:
                   pairs(record->authenticatorNames, record->authenticatorIds, false)}});
         }
         const auto unread = unreadManifests(resources, records);
-        auto& output = session.output();
         if (output.json()) {
             output.emit({{"command", "libraries"},
                          {"resources", resources},

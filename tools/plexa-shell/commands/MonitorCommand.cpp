@@ -2,20 +2,19 @@
 // a time-out or Ctrl-C.
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
-#include <ctime>
-#include <iomanip>
 #include <sstream>
 
 #include "MonitorLimits.h"
+#include "PathOptions.h"
+#include "Printer.h"
+#include "PropertyWatch.h"
 #include "Session.h"
 #include "ShellCommand.h"
-#include "framework/PropertyNotifierConnection.h"
 #include "framework/ServiceFactory.h"
 #include "framework/ServicesDispatcher.h"
 #include "framework/UnifiedFactory.h"
-#include "interpreter/InterpreterResult.h"
-#include "interpreter/Subscription.h"
 
 namespace PlexaShell {
 
@@ -49,17 +48,45 @@ private:
     struct sigaction previous_ {};
 };
 
-std::string wallClockNow() {
-    const auto now = std::chrono::system_clock::now();
-    const auto time = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    std::tm local{};
-    localtime_r(&time, &local);
-    std::ostringstream text;
-    text << std::put_time(&local, "%H:%M:%S") << '.' << std::setw(3) << std::setfill('0') << millis;
-    return text.str();
+// A whole number from 1 to INT_MAX, said in words when it is not.
+CLI::Validator countValidator() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::size_t used = 0;
+            long long value = 0;
+            try {
+                value = std::stoll(text, &used);
+            } catch (...) {
+                used = 0;
+            }
+            if (used != text.size() || text.empty() || value < MonitorLimits::kMinCount ||
+                value > MonitorLimits::kMaxCount)
+                return "must be a whole number from " + std::to_string(MonitorLimits::kMinCount) +
+                       " to " + std::to_string(MonitorLimits::kMaxCount) + ", not \"" + text + "\"";
+            return {};
+        },
+        "N >= 1");
+}
+
+// A finite number of seconds from 0 to the longest monitor time.
+CLI::Validator timeoutValidator() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::size_t used = 0;
+            double value = 0;
+            try {
+                value = std::stod(text, &used);
+            } catch (...) {
+                used = 0;
+            }
+            if (used != text.size() || text.empty() || !std::isfinite(value) || value < 0 ||
+                value > MonitorLimits::kMaxTimeoutSeconds)
+                return "must be a number of seconds from 0 to " +
+                       std::to_string(static_cast<long long>(MonitorLimits::kMaxTimeoutSeconds)) +
+                       ", not \"" + text + "\"";
+            return {};
+        },
+        "SECONDS");
 }
 
 // Why a monitor ended.
@@ -77,117 +104,74 @@ const char* toString(EndReason reason) {
     return "?";
 }
 
-// What the callbacks share with the loop; they may outlive the command if a connection is not
-// released.
-struct Changes {
-    int received = 0;
-    std::optional<int> limit;
-    bool full() const { return limit && received >= *limit; }
-};
-
 class MonitorCommand : public ShellCommand {
 public:
-    std::vector<std::string> names() const override { return {"monitor"}; }
+    std::string name() const override { return "monitor"; }
+    std::string usage() const override {
+        return std::string("monitor PATH ") + PathOptions::kParameterSyntax +
+               " [--count N] [--timeout SECONDS]";
+    }
+    Argument firstArgument() const override { return Argument::Path; }
 
-    Outcome run(const Command& command, Session& session) override {
-        auto prepared = session.prepare(command.path, command.parameters);
+    CLI::App* declare(CLI::App& app) override {
+        auto* command = app.add_subcommand(
+            "monitor",
+            "print each change of the property PATH ends in, until the count, the time-out or "
+            "Ctrl-C");
+        options_.declarePath(*command, "SERVICE/.../property");
+        options_.declareParameters(*command);
+        command->add_option("--count", count_, "stop after N changes (N >= 1)")
+            ->check(countValidator());
+        command->add_option("--timeout", timeout_, "stop after SECONDS (0 to 1000000)")
+            ->check(timeoutValidator());
+        return command;
+    }
+
+    Outcome run(Session& session, Printer& printer) override {
+        auto prepared = session.prepare(options_.path, options_.parameters);
         if (!prepared)
             return prepared.failure();
         if (prepared->startsAtObject())
             return Failure::badInput(
                 "a monitored path starts at a service, not at a business object");
+        auto watch = PropertyWatch::start("monitor", *prepared, session, printer, count_);
+        if (!watch)
+            return watch.failure();
 
-        auto changes = std::make_shared<Changes>();
-        changes->limit = command.count;
-        auto subscription = subscribe(*prepared, session, changes);
-        auto result = session.interpreter().subscribe(subscription);
-        if (!result->isSuccess())
-            return Failure::failed(result->getErrorMessage());
-        auto connection = result->getResult();
+        const EndReason ended = wait(session, printer, **watch);
+        const int received = (*watch)->received();
+        const bool full = (*watch)->full();
+        watch->reset();  // disconnects
 
-        const EndReason ended = wait(command, session, *changes);
-        if (auto living = connection.lock())
-            living->disconnect();
-
-        auto& output = session.output();
-        if (output.json())
-            output.emit({{"command", "monitor"},
-                         {"path", prepared->path},
-                         {"changes", changes->received},
-                         {"ended", toString(ended)}});
-        if (ended == EndReason::Timeout && changes->limit && !changes->full()) {
+        if (printer.json())
+            printer.emit({{"command", "monitor"},
+                          {"path", prepared->path},
+                          {"changes", received},
+                          {"ended", toString(ended)}});
+        if (ended == EndReason::Timeout && count_ && !full) {
             std::ostringstream message;
-            message << "timed out after " << *command.timeout << " s with " << changes->received
-                    << " of " << *changes->limit << " changes";
+            message << "timed out after " << *timeout_ << " s with " << received << " of "
+                    << *count_ << " changes";
             return Failure::failed(message.str());
         }
         return done();
     }
 
 private:
-    static std::shared_ptr<Subscription> subscribe(const PreparedPath& prepared, Session& session,
-                                                   const std::shared_ptr<Changes>& changes) {
-        auto report = [&session, changes](const std::string& id,
-                                          const Subscription::ValueGetter& getter,
-                                          const std::string& change) {
-            if (changes->full())
-                return;
-            ++changes->received;
-            auto value = getter ? getter() : nullptr;
-            session.remember(value);
-            const std::string time = wallClockNow();
-            auto& output = session.output();
-            if (output.json()) {
-                nlohmann::json object{{"command", "monitor"},
-                                      {"time", time},
-                                      {"identifier", id},
-                                      {"value", session.values().json(value)}};
-                if (!change.empty())
-                    object["change"] = change;
-                output.emit(object);
-            } else {
-                output.text() << time << "  " << id << "  "
-                              << session.values().text(value).value_or("")
-                              << (change.empty() ? "" : "  " + change) << std::endl;
-            }
-        };
-        auto subscription = std::make_shared<Subscription>(prepared.path, prepared.path);
-        prepared.attachTo(*subscription);
-        subscription->setNonListPropertyCallback(
-            [report](std::string id, Subscription::ValueGetter getter) { report(id, getter, ""); });
-        auto listCallback = [report](std::string id, Subscription::ValueGetter getter, bool a,
-                                     int b, int c) {
-            report(id, getter,
-                   "(" + std::string(a ? "true" : "false") + ", " + std::to_string(b) + ", " +
-                       std::to_string(c) + ")");
-        };
-        subscription->setBasicListPropertyCallback(listCallback);
-        subscription->setObjectListPropertyCallback(listCallback);
-        subscription->setMutableObjectListPropertyCallback(
-            [report](std::string id, Subscription::ValueGetter getter, bool a, int b, int c,
-                     int d) {
-                report(id, getter,
-                       "(" + std::string(a ? "true" : "false") + ", " + std::to_string(b) + ", " +
-                           std::to_string(c) + ", " + std::to_string(d) + ")");
-            });
-        return subscription;
-    }
-
     // Pumps the services queue until the count, the time-out or Ctrl-C. The time-out is bounded
     // by the command line (MonitorLimits), so the deadline cannot overflow.
-    static EndReason wait(const Command& command, Session& session, const Changes& changes) {
+    EndReason wait(Session& session, Printer& printer, const PropertyWatch& watch) const {
         InterruptGuard guard;
         auto& factory = session.factory();
         const auto dispatcher = session.unified()->getServicesDispatcher();
         std::optional<Clock::time_point> deadline;
-        if (command.timeout) {
-            const double seconds =
-                std::clamp(*command.timeout, 0.0, MonitorLimits::kMaxTimeoutSeconds);
+        if (timeout_) {
+            const double seconds = std::clamp(*timeout_, 0.0, MonitorLimits::kMaxTimeoutSeconds);
             deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                           std::chrono::duration<double>(seconds));
         }
         for (;;) {
-            if (changes.full())
+            if (watch.full())
                 return EndReason::Count;
             if (interrupted.load())
                 return EndReason::Interrupt;
@@ -201,16 +185,16 @@ private:
                     std::chrono::duration_cast<std::chrono::milliseconds>(remaining).count() + 1));
             }
             factory.waitForDispatcherTask(waitMs);
-            while (dispatcher->getQueueSize() > 0 && !changes.full()) {
-                try {
-                    factory.pumpNextDispatcherTask();
-                } catch (...) {
-                    session.output().failure("pump", Failure::failed("a services task threw " +
-                                                                     describeCurrentException()));
-                }
+            while (dispatcher->getQueueSize() > 0 && !watch.full()) {
+                if (auto failure = session.pumpOne())
+                    printer.failure("pump", *failure);
             }
         }
     }
+
+    PathOptions options_;
+    std::optional<int> count_;
+    std::optional<double> timeout_;
 };
 
 }  // namespace

@@ -1,10 +1,14 @@
 // `set PATH TYPE:VALUE`: set the property a path ends in.
+#include "PathOptions.h"
+#include "Printer.h"
 #include "SecretText.h"
 #include "Session.h"
 #include "ShellCommand.h"
 #include "reflection/Properties.h"
 #include "reflection/Property.h"
 #include "reflection/Reflector.h"
+#include "reflection/TypeCatalogue.h"
+#include "reflection/TypeDescription.h"
 
 namespace PlexaShell {
 
@@ -12,29 +16,38 @@ namespace {
 
 using namespace PlexaUnified;
 
-// A type name in the shell's short form, so that "std::string" and "string" compare equal.
-std::string shortType(std::string type) {
-    static const std::pair<const char*, const char*> aliases[] = {
-        {"std::string", "string"},
-        {"std::wstring", "wstring"},
-        {"plexa::SecureString", "securestring"}};
-    for (const auto& [longName, shortName] : aliases) {
-        const auto at = type.find(longName);
-        if (at != std::string::npos)
-            type.replace(at, std::string(longName).size(), shortName);
-    }
-    return type;
+// Whether two type texts name the same type ("std::string" and "string" do).
+bool sameType(const std::string& one, const std::string& other) {
+    if (one == other)
+        return true;
+    const TypeDescription a = TypeCatalogue::describe(one);
+    const TypeDescription b = TypeCatalogue::describe(other);
+    return a.builtin && a.builtin == b.builtin && a.kind == b.kind;
 }
 
 class SetCommand : public ShellCommand {
 public:
-    std::vector<std::string> names() const override { return {"set"}; }
+    ~SetCommand() override { SecretText::wipe(value_); }
 
-    Outcome run(const Command& command, Session& session) override {
-        auto typed = ParameterText::parseTypedValue(command.value);
+    std::string name() const override { return "set"; }
+    std::string usage() const override {
+        return std::string("set PATH TYPE:VALUE ") + PathOptions::kParameterSyntax;
+    }
+    Argument firstArgument() const override { return Argument::Path; }
+
+    CLI::App* declare(CLI::App& app) override {
+        auto* command = app.add_subcommand("set", "set the property PATH ends in");
+        options_.declarePath(*command, "SERVICE/.../property");
+        command->add_option("VALUE", value_, "TYPE:VALUE, e.g. string:Away")->required();
+        options_.declareParameters(*command);
+        return command;
+    }
+
+    Outcome run(Session& session, Printer& printer) override {
+        auto typed = ParameterText::parseTypedValue(value_);
         if (!typed)
             return typed.failure();
-        auto prepared = session.prepare(command.path, command.parameters);
+        auto prepared = session.prepare(options_.path, options_.parameters);
         if (!prepared)
             return prepared.failure();
         if (prepared->pieces.size() < 2)
@@ -58,19 +71,18 @@ public:
         auto value = session.execute(*prepared);
         if (!value) {
             // A value of the property's own type that the property refused.
-            if (property && shortType(property->getType()) == shortType(typed->type)) {
-                Failure& failure = value.failure();
+            Failure& failure = value.failure();
+            if (property && failure.kind == HostOutcomeKind::ParametersRejected &&
+                sameType(property->getType(), typed->type)) {
                 failure.notes.push_back("the interpreter said: " + failure.message);
-                failure.message =
-                    "property \"" + name + "\" refused the value " +
-                    (SecretText::namesSecureString(typed->type) ? std::string(SecretText::kMask)
-                                                                : "\"" + typed->value + "\"");
+                failure.message = "property \"" + name + "\" refused the value " +
+                                  SecretText::shownValue(typed->type, typed->value);
             }
             SecretText::wipe(typed->value);
             return value.failure();
         }
         SecretText::wipe(typed->value);
-        session.printValue("set", prepared->path, *value);
+        printer.value("set", prepared->path, *value, session.remember(*value));
         return done();
     }
 
@@ -83,6 +95,9 @@ private:
             pieces.front() = Session::kObjectShorthand + prepared.guid;
         return pieces;
     }
+
+    PathOptions options_;
+    std::string value_;
 };
 
 }  // namespace

@@ -1,12 +1,15 @@
-// Where the shell's results and failures go: plain text, or one JSON object per result.
-#include "Output.h"
+// Where the shell's results and failures go: plain text, or JSON Lines (one object per line).
+#include "Printer.h"
+
+#include "framework/UnifiedBusinessObject.h"
+#include "reflection/ReturnValue.h"
 
 namespace PlexaShell {
 
-Output::Output(bool json, std::ostream& out, std::ostream& err)
-    : json_(json), out_(out), err_(err) {}
+Printer::Printer(bool json, bool revealSecrets, std::ostream& out, std::ostream& err)
+    : json_(json), values_(revealSecrets), out_(out), err_(err) {}
 
-void Output::emit(nlohmann::json object) {
+void Printer::emit(nlohmann::json object) {
     if (!object.contains("ok"))
         object["ok"] = true;
     // Texts from plug-ins need not be valid UTF-8; replace bad bytes rather than throw.
@@ -14,7 +17,31 @@ void Output::emit(nlohmann::json object) {
     out_.flush();
 }
 
-void Output::writeText(const char* kind, const Failure& failure) {
+void Printer::value(
+    const std::string& verb, const std::string& path,
+    const std::shared_ptr<PlexaUnified::ReturnValue>& value,
+    const std::vector<std::shared_ptr<PlexaUnified::UnifiedBusinessObject>>& objects) {
+    if (json_) {
+        nlohmann::json remembered = nlohmann::json::array();
+        for (const auto& object : objects)
+            remembered.push_back(
+                {{"guid", object->getGuid()}, {"interface", object->getInterfaceName()}});
+        emit({{"command", verb},
+              {"path", path},
+              {"type", value ? nlohmann::json(value->getReturnType()) : nlohmann::json()},
+              {"list", value ? value->isList() : false},
+              {"value", values_.json(value)},
+              {"objects", remembered}});
+        return;
+    }
+    if (auto text = values_.text(value))
+        out_ << *text << '\n';
+    for (const auto& object : objects)
+        out_ << "  = UnifiedBusinessObject:" << object->getGuid() << " ("
+             << object->getInterfaceName() << ")\n";
+}
+
+void Printer::writeText(const char* kind, const Failure& failure) {
     if (line_)
         err_ << "line " << *line_ << ": ";
     err_ << kind << ": " << failure.message << '\n';
@@ -26,11 +53,11 @@ void Output::writeText(const char* kind, const Failure& failure) {
     err_.flush();
 }
 
-void Output::warning(const Failure& failure) {
+void Printer::warning(const Failure& failure) {
     writeText("warning", failure);
 }
 
-void Output::failure(const std::string& command, const Failure& failure) {
+void Printer::failure(const std::string& command, const Failure& failure) {
     writeText("error", failure);
     if (!json_)
         return;
@@ -53,7 +80,7 @@ void Output::failure(const std::string& command, const Failure& failure) {
     emit(std::move(object));
 }
 
-void Output::help(const std::string& text) {
+void Printer::help(const std::string& text) {
     if (json_)
         emit({{"command", "help"}, {"text", text}});
     else
