@@ -23,7 +23,7 @@
 #   plexa_add_layer(<folder> TARGET <target>)  # a library of its own, defined beforehand
 # docs/architecture.md has the steps.
 
-set(PLEXA_LAYER_LADDER foundation common/processing framework reflection interpreter bus)
+set(PLEXA_LAYER_LADDER foundation common/processing framework reflection interpreter host bus)
 set(PLEXA_LAYER_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src")
 set(PLEXA_LAYER_ROOTS_DIR "${PROJECT_BINARY_DIR}/include-roots")
 set(PLEXA_PUBLIC_INCLUDE_ROOT "${PLEXA_LAYER_ROOTS_DIR}/public")

@@ -34,18 +34,23 @@ using ReturnValueResult = Interpreter::ReturnValueResult;
 using SubscriptionResult = Interpreter::SubscriptionResult;
 using ObjectResult = InterpreterResult<std::shared_ptr<UnifiedBusinessObject>>;
 
-std::shared_ptr<ReturnValueResult> valueFailure(const std::string& message) {
-    return std::make_shared<ReturnValueResult>(std::shared_ptr<ReturnValue>(), message);
+using Kind = InterpreterErrorKind;
+
+std::shared_ptr<ReturnValueResult> valueFailure(const std::string& message, Kind kind) {
+    return std::make_shared<ReturnValueResult>(std::shared_ptr<ReturnValue>(), message, kind);
 }
 
-std::shared_ptr<SubscriptionResult> subscriptionFailure(const std::string& message) {
+std::shared_ptr<SubscriptionResult> subscriptionFailure(const std::string& message, Kind kind) {
     return std::make_shared<SubscriptionResult>(std::weak_ptr<PropertyNotifierConnection>(),
-                                                message);
+                                                message, kind);
 }
 
-std::shared_ptr<ObjectResult> objectFailure(const std::string& message) {
-    return std::make_shared<ObjectResult>(std::shared_ptr<UnifiedBusinessObject>(), message);
+std::shared_ptr<ObjectResult> objectFailure(const std::string& message, Kind kind) {
+    return std::make_shared<ObjectResult>(std::shared_ptr<UnifiedBusinessObject>(), message, kind);
 }
+
+constexpr const char* kNoObjectReflectorMessage =
+    "No Reflector for given UnifiedBusinessObject was found.";
 
 std::string noServiceMessage(const std::string& service) {
     return "No Service called \"" + service + "\" was found.";
@@ -93,14 +98,15 @@ struct StepOutcome {
     std::shared_ptr<ReturnValue> value;
     std::string errorMessage;
     bool success = false;
+    Kind kind = Kind::None;
 };
 
 StepOutcome stepSucceeded(std::shared_ptr<ReturnValue> value) {
-    return StepOutcome{std::move(value), std::string(), true};
+    return StepOutcome{std::move(value), std::string(), true, Kind::None};
 }
 
-StepOutcome stepFailed(std::string message) {
-    return StepOutcome{nullptr, std::move(message), false};
+StepOutcome stepFailed(std::string message, Kind kind) {
+    return StepOutcome{nullptr, std::move(message), false, kind};
 }
 
 // Resolves one step on `reflector`: a property first (read without parameters, set when it
@@ -108,10 +114,10 @@ StepOutcome stepFailed(std::string message) {
 StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::string& methodName,
                     const std::shared_ptr<ParametersCollection>& parameters) {
     if (methodName.empty()) {
-        return stepFailed("Method or Property is empty.");
+        return stepFailed("Method or Property is empty.", Kind::EmptyStep);
     }
     if (!reflector) {
-        return stepFailed(noReflectorMessage(methodName));
+        return stepFailed(noReflectorMessage(methodName), Kind::NoReflector);
     }
 
     std::shared_ptr<Property> property = findPropertyOfStep(*reflector, methodName);
@@ -123,9 +129,10 @@ StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::stri
             return stepSucceeded(property->setValue(parameters));
         }
         return stepFailed("The parameters entered for Property \"" + methodName +
-                          "\" are not valid.  Only one parameter can be accepted to set the "
-                          "Property and the type must be \"" +
-                          property->getType() + "\".");
+                              "\" are not valid.  Only one parameter can be accepted to set the "
+                              "Property and the type must be \"" +
+                              property->getType() + "\".",
+                          Kind::PropertyParametersRejected);
     }
 
     const Methods& methods = reflector->methodTable();
@@ -135,11 +142,13 @@ StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::stri
     }
     if (methods.getMethod(methodName)) {
         return stepFailed("The parameters entered for Method \"" + methodName +
-                          "\" are not valid.  Either the type of one ore more parameters "
-                          "entered are not correct, or the number of parameters entered is not "
-                          "correct.");
+                              "\" are not valid.  Either the type of one ore more parameters "
+                              "entered are not correct, or the number of parameters entered is not "
+                              "correct.",
+                          Kind::MethodParametersRejected);
     }
-    return stepFailed("No Method or Property named \"" + methodName + "\" was found.");
+    return stepFailed("No Method or Property named \"" + methodName + "\" was found.",
+                      Kind::MemberNotFound);
 }
 
 }  // namespace
@@ -177,39 +186,60 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::execute(
     std::shared_ptr<Request> request) {
     if (!request) {
         // No request is an exhausted one: it names no service.
-        return valueFailure(noServiceMessage(""));
+        return valueFailure(noServiceMessage(""), Kind::ServiceNotFound);
     }
     const std::string first = request->getNextMethod();
     std::shared_ptr<Reflector> reflector;
     if (first == "UnifiedBusinessObject") {
         auto lookup = findUnifiedBusinessObjectByGuid(request->parametersOf(first));
         if (!lookup->isSuccess()) {
-            return valueFailure(lookup->getErrorMessage());
+            return valueFailure(lookup->getErrorMessage(), lookup->getErrorKind());
         }
         reflector = findScriptableRefectorByUnifiedBusinessObject(lookup->getResult());
         if (!reflector) {
-            return valueFailure("No Reflector for given UnifiedBusinessObject was found.");
+            return valueFailure(kNoObjectReflectorMessage, Kind::ObjectReflectorMissing);
         }
     } else {
         reflector = findScriptableRefectorForServiceName(first);
         if (!reflector) {
-            return valueFailure(noServiceMessage(first));
+            return valueFailure(noServiceMessage(first), Kind::ServiceNotFound);
         }
     }
+    return runSteps(std::move(reflector), *request);
+}
 
-    std::string step = request->getNextMethod();
+std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::executeAt(
+    std::shared_ptr<Reflector> start, std::shared_ptr<Request> request) {
+    if (!start) {
+        return valueFailure(kNoObjectReflectorMessage, Kind::ObjectReflectorMissing);
+    }
+    if (!request) {
+        return valueFailure("Method or Property is empty.", Kind::EmptyStep);
+    }
+    return runSteps(std::move(start), *request);
+}
+
+std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::executeAt(
+    std::shared_ptr<UnifiedBusinessObject> start, std::shared_ptr<Request> request) {
+    return executeAt(findScriptableRefectorByUnifiedBusinessObject(std::move(start)),
+                     std::move(request));
+}
+
+std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::runSteps(
+    std::shared_ptr<Reflector> reflector, Request& request) {
+    std::string step = request.getNextMethod();
     for (;;) {
-        StepOutcome outcome = runStep(reflector, step, request->parametersOf(step));
+        StepOutcome outcome = runStep(reflector, step, request.parametersOf(step));
         if (!outcome.success) {
-            return valueFailure(outcome.errorMessage);
+            return valueFailure(outcome.errorMessage, outcome.kind);
         }
-        std::string next = request->getNextMethod();
+        std::string next = request.getNextMethod();
         if (next.empty()) {
             return std::make_shared<ReturnValueResult>(std::move(outcome.value));
         }
         step = std::move(next);
         if (!outcome.value) {
-            return valueFailure(noValueMessage(step));
+            return valueFailure(noValueMessage(step), Kind::NoValue);
         }
         reflector = outcome.value->getReflector();
     }
@@ -234,26 +264,50 @@ void Interpreter::setUnifiedBusinessObjectMap(std::shared_ptr<UnifiedBusinessObj
 std::shared_ptr<Interpreter::SubscriptionResult> Interpreter::subscribe(
     std::shared_ptr<Subscription> subscription) {
     if (!subscription) {
-        return subscriptionFailure(noServiceMessage(""));
+        return subscriptionFailure(noServiceMessage(""), Kind::ServiceNotFound);
     }
     const std::string service = subscription->getNextMethod();
     std::shared_ptr<Reflector> reflector = findScriptableRefectorForServiceName(service);
     if (!reflector) {
-        return subscriptionFailure(noServiceMessage(service));
+        return subscriptionFailure(noServiceMessage(service), Kind::ServiceNotFound);
     }
+    return subscribeSteps(std::move(reflector), std::move(subscription));
+}
 
+std::shared_ptr<Interpreter::SubscriptionResult> Interpreter::subscribeAt(
+    std::shared_ptr<Reflector> start, std::shared_ptr<Subscription> subscription) {
+    if (!start) {
+        return subscriptionFailure(kNoObjectReflectorMessage, Kind::ObjectReflectorMissing);
+    }
+    if (!subscription) {
+        return subscriptionFailure(
+            "Cannot attempt to subscribe to a Shared Pointer to a Null Property.",
+            Kind::NullProperty);
+    }
+    return subscribeSteps(std::move(start), std::move(subscription));
+}
+
+std::shared_ptr<Interpreter::SubscriptionResult> Interpreter::subscribeAt(
+    std::shared_ptr<UnifiedBusinessObject> start, std::shared_ptr<Subscription> subscription) {
+    return subscribeAt(findScriptableRefectorByUnifiedBusinessObject(std::move(start)),
+                       std::move(subscription));
+}
+
+std::shared_ptr<Interpreter::SubscriptionResult> Interpreter::subscribeSteps(
+    std::shared_ptr<Reflector> reflector, std::shared_ptr<Subscription> subscription) {
     const std::string lastMethod = subscription->getLastMethod();
     std::string step = subscription->getNextMethod();
     for (;;) {
         if (step == lastMethod) {
             if (!reflector) {
-                return subscriptionFailure(noReflectorMessage(step));
+                return subscriptionFailure(noReflectorMessage(step), Kind::NoReflector);
             }
             std::shared_ptr<Property> property = findPropertyOfStep(*reflector, step);
             if (!property) {
                 return subscriptionFailure("Cannot subscribe Property \"" + step +
-                                           "\" because this property could not be found by "
-                                           "Reflection.");
+                                               "\" because this property could not be found by "
+                                               "Reflection.",
+                                           Kind::PropertyNotFound);
             }
             return subscribeToPropertyUsingCorrectCallback(std::move(subscription),
                                                            std::move(property));
@@ -262,11 +316,11 @@ std::shared_ptr<Interpreter::SubscriptionResult> Interpreter::subscribe(
         auto result = executeMethod(std::move(reflector), step,
                                     subscription->getParameterCollectionByMethod(step));
         if (!result->isSuccess()) {
-            return subscriptionFailure(result->getErrorMessage());
+            return subscriptionFailure(result->getErrorMessage(), result->getErrorKind());
         }
         const std::shared_ptr<ReturnValue> value = result->getResult();
         if (!value) {
-            return subscriptionFailure(noValueMessage(step));
+            return subscriptionFailure(noValueMessage(step), Kind::NoValue);
         }
         reflector = value->getReflector();
         step = subscription->getNextMethod();
@@ -282,7 +336,7 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::executeMethod(
     std::shared_ptr<ParametersCollection> parameters) {
     StepOutcome outcome = runStep(reflector, methodName, parameters);
     if (!outcome.success) {
-        return valueFailure(outcome.errorMessage);
+        return valueFailure(outcome.errorMessage, outcome.kind);
     }
     return std::make_shared<ReturnValueResult>(std::move(outcome.value));
 }
@@ -310,24 +364,29 @@ std::shared_ptr<Reflector> Interpreter::findScriptableRefectorByUnifiedBusinessO
 std::shared_ptr<InterpreterResult<std::shared_ptr<UnifiedBusinessObject>>>
 Interpreter::findUnifiedBusinessObjectByGuid(std::shared_ptr<ParametersCollection> parameters) {
     if (!parameters) {
-        return objectFailure("No parameters found for method 'UnifiedBusinessObject'");
+        return objectFailure("No parameters found for method 'UnifiedBusinessObject'",
+                             Kind::GuidParametersMissing);
     }
     if (parameters->size() != 1) {
         return objectFailure(
-            "Insufficient number of parameters found for method 'UnifiedBusinessObject' passed");
+            "Insufficient number of parameters found for method 'UnifiedBusinessObject' passed",
+            Kind::GuidParameterCount);
     }
     const std::shared_ptr<FormalParameter> parameter = parameters->at(0);
     const auto* guidParameter = dynamic_cast<ActualParameter<std::string>*>(parameter.get());
     if (guidParameter == nullptr) {
-        return objectFailure("No GUID parameter found for UnifiedBusinessObject");
+        return objectFailure("No GUID parameter found for UnifiedBusinessObject",
+                             Kind::GuidParameterNotText);
     }
     const std::string guid = guidParameter->getParameterValue();
     if (!unifiedBusinessObjects_) {
-        return objectFailure("Map of UnifiedBusinessObjects is not initialized");
+        return objectFailure("Map of UnifiedBusinessObjects is not initialized",
+                             Kind::ObjectMapMissing);
     }
     auto found = unifiedBusinessObjects_->find(guid);
     if (found == unifiedBusinessObjects_->end()) {
-        return objectFailure("No UnifiedBusinessObject found for GUID:" + guid);
+        return objectFailure("No UnifiedBusinessObject found for GUID:" + guid,
+                             Kind::ObjectNotFound);
     }
     return std::make_shared<ObjectResult>(found->second);
 }
@@ -337,7 +396,8 @@ Interpreter::subscribeToPropertyUsingCorrectCallback(std::shared_ptr<Subscriptio
                                                      std::shared_ptr<Property> property) {
     if (!property) {
         return subscriptionFailure(
-            "Cannot attempt to subscribe to a Shared Pointer to a Null Property.");
+            "Cannot attempt to subscribe to a Shared Pointer to a Null Property.",
+            Kind::NullProperty);
     }
 
     Subscription::ValueGetter getter = [property]() { return property->getValue(); };
@@ -368,7 +428,8 @@ Interpreter::subscribeToPropertyUsingCorrectCallback(std::shared_ptr<Subscriptio
     }
     return subscriptionFailure(
         "The type of Property that we attempted to subscribe to is not a NonListProperty or "
-        "ListProperty so subscription is not possible.");
+        "ListProperty so subscription is not possible.",
+        Kind::PropertyNotSubscribable);
 }
 
 }  // namespace PlexaUnified

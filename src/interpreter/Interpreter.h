@@ -37,9 +37,10 @@ class UnifiedService;
 // parameters are attached), then as a method whose overload accepts the attached parameters.
 // Every other name comparison is byte for byte.
 //
-// Failures the interpreter detects come back as a result with a fixed message; it never throws
-// or logs on its own account. Exceptions thrown by plug-in code (reflectors, methods, properties,
-// reflector factories) pass through unchanged and leave the request partly consumed.
+// Failures the interpreter detects come back as a result with a fixed message and an error kind
+// (InterpreterErrorKind) for hosts to branch on; it never throws or logs on its own account.
+// Exceptions thrown by plug-in code (reflectors, methods, properties, reflector factories) pass
+// through unchanged and leave the request partly consumed.
 //
 // Not thread-safe: it has no lock and starts no thread. Everything, plug-in code included, runs
 // on the calling thread, which must meet whatever the plug-ins demand (e.g. the dispatcher thread
@@ -89,11 +90,38 @@ public:
     [[nodiscard]] std::shared_ptr<SubscriptionResult> subscribe(
         std::shared_ptr<Subscription> subscription);
 
+    // Runs the request from an object the host already holds instead of a start named by text:
+    // every piece of the request's path is a step, the first applied to `start` (the reflector of
+    // a service or business object). Steps, results, messages and kinds are those of `execute`;
+    // an empty `start` fails with "No Reflector for given UnifiedBusinessObject was found."
+    // (ObjectReflectorMissing), an empty request with "Method or Property is empty." (EmptyStep).
+    [[nodiscard]] std::shared_ptr<ReturnValueResult> executeAt(std::shared_ptr<Reflector> start,
+                                                               std::shared_ptr<Request> request);
+
+    // As above, starting at the reflector ReflectorFactory::GetReflector finds for `start`.
+    [[nodiscard]] std::shared_ptr<ReturnValueResult> executeAt(
+        std::shared_ptr<UnifiedBusinessObject> start, std::shared_ptr<Request> request);
+
+    // Subscribes from an object the host already holds: every piece of the subscription's path
+    // is a step from `start`, the last naming the property to watch ("displayName" alone watches
+    // a property of `start` itself). Otherwise as `subscribe`; an empty `start` fails with
+    // ObjectReflectorMissing, an empty subscription with NullProperty.
+    [[nodiscard]] std::shared_ptr<SubscriptionResult> subscribeAt(
+        std::shared_ptr<Reflector> start, std::shared_ptr<Subscription> subscription);
+
+    // As above, starting at the reflector ReflectorFactory::GetReflector finds for `start`.
+    [[nodiscard]] std::shared_ptr<SubscriptionResult> subscribeAt(
+        std::shared_ptr<UnifiedBusinessObject> start, std::shared_ptr<Subscription> subscription);
+
     // The callback object registered under exactly `name` with ReflectionCallbackFactory, or an
     // empty handle.
     std::shared_ptr<ReflectionCallback> createReflectionCallback(std::string name);
 
 private:
+    [[nodiscard]] std::shared_ptr<ReturnValueResult> runSteps(std::shared_ptr<Reflector> reflector,
+                                                              Request& request);
+    [[nodiscard]] std::shared_ptr<SubscriptionResult> subscribeSteps(
+        std::shared_ptr<Reflector> reflector, std::shared_ptr<Subscription> subscription);
     [[nodiscard]] std::shared_ptr<ReturnValueResult> executeMethod(
         std::shared_ptr<Reflector> reflector, std::string methodName,
         std::shared_ptr<ParametersCollection> parameters);

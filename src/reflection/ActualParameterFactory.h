@@ -87,6 +87,9 @@ public:
         std::string typeName);
 
 private:
+    // The type catalogue reads the keys (never the factories) to classify type names.
+    friend struct TypeCatalogueRegistryView;
+
     static std::map<std::string, ValueFactory> factoryMethodMapForEnums;
     static std::map<std::string, ValueFactory> factoryMethodMapForListOfEnums;
     static std::map<std::string, ValueFactory> factoryMethodMapForStructs;

@@ -14,6 +14,7 @@
 #include "foundation/SecureString.h"
 #include "framework/UnifiedBusinessObject.h"
 #include "reflection/ActualParameter.h"
+#include "reflection/BuiltinValueType.h"
 #include "reflection/DescribedReturnValue.h"
 #include "reflection/EnumerationValue.h"
 #include "reflection/Long.h"
@@ -47,53 +48,11 @@ namespace detail {
 template <class>
 inline constexpr bool kAlwaysFalse = false;
 
-// The type texts of the ten built-in value types, as parameter texts and type texts write them.
-template <class T>
-struct BuiltinText;
-template <>
-struct BuiltinText<char> {
-    static constexpr std::string_view value = "char";
-};
-template <>
-struct BuiltinText<int> {
-    static constexpr std::string_view value = "int";
-};
-template <>
-struct BuiltinText<unsigned int> {
-    static constexpr std::string_view value = "unsigned int";
-};
-template <>
-struct BuiltinText<Long> {
-    static constexpr std::string_view value = "long";
-};
-template <>
-struct BuiltinText<float> {
-    static constexpr std::string_view value = "float";
-};
-template <>
-struct BuiltinText<bool> {
-    static constexpr std::string_view value = "bool";
-};
-template <>
-struct BuiltinText<long long> {
-    static constexpr std::string_view value = "long long";
-};
-template <>
-struct BuiltinText<std::string> {
-    static constexpr std::string_view value = "string";
-};
-template <>
-struct BuiltinText<std::wstring> {
-    static constexpr std::string_view value = "wstring";
-};
-template <>
-struct BuiltinText<plexa::SecureString> {
-    static constexpr std::string_view value = "plexa::SecureString";
-};
-
+// The built-in value types and their type texts come from BuiltinValueType (the catalogue's
+// compile-time half).
 template <class T>
 concept Builtin = requires {
-    BuiltinText<T>::value;
+    BuiltinValueType<T>::name;
 };
 
 template <class T>
@@ -150,8 +109,10 @@ struct ReflectedType {
                   "PlexaUnified::Long (the type \"long\"), float, bool, long long, std::string, "
                   "std::wstring, plexa::SecureString and std::vector of each; void results; and "
                   "plug-in types with a reflected name: give the type a member `static constexpr "
-                  "const char* kReflectedName = \"Name\";` or write PLEXA_REFLECTED_NAME(Type, "
-                  "\"Name\") at global scope, then register it with reflect<T>() (business "
+                  "const char* kReflectedName = \"Name\";`, or write "
+                  "PLEXA_REFLECTED_NAME_HERE(Type, \"Name\") in its namespace, or "
+                  "PLEXA_REFLECTED_NAME(Type, \"Name\") at global scope, then register it with "
+                  "reflect<T>() (business "
                   "objects as std::shared_ptr<T>, callbacks), enumeration<E>() or structure<S>().");
 };
 
@@ -174,12 +135,12 @@ template <detail::Builtin T>
 struct ReflectedType<T> {
     using Parameter = ActualParameter<T>;
     static constexpr bool kPrimitive = true;
-    static std::string text() { return std::string(detail::BuiltinText<T>::value); }
+    static std::string text() { return std::string(BuiltinValueType<T>::name); }
     static bool valid(const Parameter&, bool) { return true; }
     static T value(const Parameter& parameter) { return parameter.getParameterValue(); }
     static std::shared_ptr<ReturnValue> result(T value) {
         // From the literal, as a hand-written method does: no text temporary to move.
-        return std::make_shared<TypedReturnValue<T>>(detail::BuiltinText<T>::value.data(),
+        return std::make_shared<TypedReturnValue<T>>(BuiltinValueType<T>::name.data(),
                                                      std::move(value));
     }
 };
@@ -189,7 +150,7 @@ template <detail::Builtin T>
 struct ReflectedType<std::vector<T>> {
     using Parameter = ActualParameter<std::shared_ptr<std::vector<T>>>;
     static constexpr bool kPrimitive = false;
-    static std::string text() { return detail::listText(detail::BuiltinText<T>::value); }
+    static std::string text() { return detail::listText(BuiltinValueType<T>::name); }
     static bool valid(const Parameter& parameter, bool) {
         return parameter.getParameterValue() != nullptr;
     }

@@ -75,6 +75,9 @@ public:
     static bool HasReflectorFactoryMethodForStruct(const std::string& name);
 
 private:
+    // The type catalogue reads the keys (never the factories) to classify type names.
+    friend struct TypeCatalogueRegistryView;
+
     static std::map<std::string, ObjectFactory> factoryMethodMap;
     static std::map<std::string, CallbackFactory> factoryMethodMapForCallbacks;
     static std::map<std::string, EnumFactory> factoryMethodMapForEnums;

@@ -1,7 +1,7 @@
 // Rendering any reflected return value as text.
 #include "reflection/ReturnTypeToStringConversions.h"
 
-#include "reflection/ToStringConversions.h"
+#include "reflection/BuiltinValueType.h"
 #include "reflection/TypedReturnValue.h"
 
 namespace PlexaUnified::ReflectionTypeConversion::ReturnTypeToStringConversions {
@@ -15,8 +15,14 @@ bool renderTyped(ReturnValue* value, std::string& text) {
     if (typed == nullptr) {
         return false;
     }
-    text = ToStringConversions::primitiveReturnTypeAsString(typed->getReturnValue());
+    text = BuiltinValueType<T>::toText(typed->getReturnValue());
     return true;
+}
+
+// Tries the built-in value types in the order of BuiltinValueTypes.
+template <typename... T>
+bool renderBuiltin(ReturnValue* value, std::string& text, BuiltinTypeList<T...>) {
+    return (renderTyped<T>(value, text) || ...);
 }
 
 }  // namespace
@@ -27,11 +33,7 @@ std::string GetReturnValueAsString(std::shared_ptr<ReturnValue> value) {
     }
     ReturnValue* raw = value.get();
     std::string text;
-    if (renderTyped<int>(raw, text) || renderTyped<unsigned int>(raw, text) ||
-        renderTyped<float>(raw, text) || renderTyped<bool>(raw, text) ||
-        renderTyped<Long>(raw, text) || renderTyped<char>(raw, text) ||
-        renderTyped<std::string>(raw, text) || renderTyped<std::wstring>(raw, text) ||
-        renderTyped<plexa::SecureString>(raw, text) || renderTyped<long long>(raw, text)) {
+    if (renderBuiltin(raw, text, BuiltinValueTypes{})) {
         return text;
     }
     text = value->getString();

@@ -7,84 +7,44 @@
 
 #include "reflection/ActualParameter.h"
 #include "reflection/ActualParameterFactory.h"
-#include "reflection/FromStringConversions.h"
+#include "reflection/BuiltinType.h"
 #include "reflection/Reflector.h"
 #include "reflection/ReflectorFactory.h"
+#include "reflection/TypeCatalogue.h"
 #include "reflection/UnifiedCallback.h"
 
 namespace PlexaUnified::ReflectionTypeConversion::ToFormalParameterConversions {
 
 namespace {
 
-namespace from = FromStringConversions;
-
 using ObjectMap = std::shared_ptr<std::map<std::string, std::shared_ptr<UnifiedBusinessObject>>>;
 using CallbackMap = std::shared_ptr<std::map<std::string, std::shared_ptr<UnifiedCallback>>>;
 
 constexpr std::string_view kListPrefix = "list(";
 
-template <typename T>
-std::shared_ptr<FormalParameter> make(const std::string& type, const std::string& name, T value) {
-    return std::make_shared<ActualParameter<T>>(type, name, std::move(value));
-}
-
-// Rows of the built-in scalar types; empty when `type` names none of them.
+// Rows of the built-in scalar types (the catalogue's table, in its order); empty when `type`
+// names none of them.
 std::shared_ptr<FormalParameter> scalarParameter(const std::string& type, const std::string& name,
                                                  const std::string& value) {
-    if (type == "int")
-        return make(type, name, from::parameterTypeStringAsPrimitiveTypeInt(value));
-    if (type == "unsigned int")
-        return make(type, name, from::parameterTypeStringAsPrimitiveTypeUnsignedInt(value));
-    if (type == "float")
-        return make(type, name, from::parameterTypeStringAsPrimitiveTypeFloat(value));
-    if (type == "bool")
-        return make(type, name, from::parameterTypeStringAsPrimitiveTypeBool(value));
-    if (type == "long")
-        return make(type, name, from::parameterTypeStringAsPrimitiveTypeLong(value));
-    if (type == "char")
-        return make(type, name, from::parameterTypeStringAsPrimitiveTypeChar(value));
-    if (type == "std::string" || type == "string") {
-        return make(type, name, from::parameterTypeStringAsPrimitiveTypeString(value));
+    if (const BuiltinType* builtin = TypeCatalogue::findBuiltin(type)) {
+        return builtin->makeValue(type, name, value);
     }
-    if (type == "std::wstring" || type == "wstring") {
-        return make(type, name, from::parameterTypeStringAsPrimitiveTypeWString(value));
-    }
-    if (type == "plexa::SecureString" || type == "securestring") {
-        return make(type, name, from::parameterTypeStringAsPrimitiveTypeSecureString(value));
-    }
-    if (type == "long long")
-        return make(type, name, from::parameterTypeStringAsPrimitiveTypeLongLong(value));
     return {};
 }
 
-// Rows of the built-in list types; empty when `type` names none of them.
+// Rows of the built-in list types: "list(" and a built-in name and ")"; empty when `type` names
+// none of them.
 std::shared_ptr<FormalParameter> builtInListParameter(const std::string& type,
                                                       const std::string& name,
                                                       const std::string& value) {
-    if (type == "list(int)")
-        return make(type, name, from::parameterTypeStringAsListOfPrimitiveTypeInt(value));
-    if (type == "list(unsigned int)") {
-        return make(type, name, from::parameterTypeStringAsListOfPrimitiveTypeUnsignedInt(value));
+    const std::string_view text(type);
+    if (text.size() <= kListPrefix.size() + 1 ||
+        text.substr(0, kListPrefix.size()) != kListPrefix || text.back() != ')') {
+        return {};
     }
-    if (type == "list(float)")
-        return make(type, name, from::parameterTypeStringAsListOfPrimitiveTypeFloat(value));
-    if (type == "list(bool)")
-        return make(type, name, from::parameterTypeStringAsListOfPrimitiveTypeBool(value));
-    if (type == "list(long)")
-        return make(type, name, from::parameterTypeStringAsListOfPrimitiveTypeLong(value));
-    if (type == "list(char)")
-        return make(type, name, from::parameterTypeStringAsListOfPrimitiveTypeChar(value));
-    if (type == "list(std::string)" || type == "list(string)") {
-        return make(type, name, from::parameterTypeStringAsListOfPrimitiveTypeString(value));
-    }
-    if (type == "list(std::wstring)" || type == "list(wstring)") {
-        return make(type, name, from::parameterTypeStringAsListOfPrimitiveTypeWString(value));
-    }
-    if (type == "list(plexa::SecureString)" || type == "list(securestring)") {
-        return make(type, name, from::parameterTypeStringAsListOfPrimitiveTypeSecureString(value));
-    }
-    if (type == "list(long long)") {
-        return make(type, name, from::parameterTypeStringAsListOfPrimitiveTypeLongLong(value));
+    const std::string_view element = text.substr(kListPrefix.size(), text.size() - 6);
+    if (const BuiltinType* builtin = TypeCatalogue::findBuiltin(element)) {
+        return builtin->makeList(type, name, value);
     }
     return {};
 }

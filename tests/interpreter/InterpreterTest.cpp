@@ -15,10 +15,13 @@
 namespace interpretertest {
 namespace {
 
+using Kind = InterpreterErrorKind;
+
 struct FailureCase {
     const char* path;
     std::function<void(Request&)> attach;
     const char* message;
+    Kind kind;
 };
 
 void none(Request&) {}
@@ -29,69 +32,78 @@ const char* const kVolumeTypeMessage =
 
 TEST(Interpreter, FailuresReportTheirExactMessage) {
     const std::vector<FailureCase> cases = {
-        {"calls/count", none, "No Service called \"calls\" was found."},
-        {"Calls", none, "Method or Property is empty."},
-        {"Orphan/count", none, "No Service called \"Orphan\" was found."},
+        {"calls/count", none, "No Service called \"calls\" was found.", Kind::ServiceNotFound},
+        {"Calls", none, "Method or Property is empty.", Kind::EmptyStep},
+        {"Orphan/count", none, "No Service called \"Orphan\" was found.", Kind::ServiceNotFound},
         {"UnifiedBusinessObjectX/count", none,
-         "No Service called \"UnifiedBusinessObjectX\" was found."},
+         "No Service called \"UnifiedBusinessObjectX\" was found.", Kind::ServiceNotFound},
         {"Calls/count/Volume", none,
          "Cannot execute method or property \"Volume\", because the ReturnValue of the previous "
-         "Method or Property has no Reflector (is not an UnifiedBusinessObject)."},
+         "Method or Property has no Reflector (is not an UnifiedBusinessObject).",
+         Kind::NoReflector},
         {"Calls/hangUp/Volume", none,
          "Cannot execute method or property \"Volume\", because the ReturnValue of the previous "
-         "Method or Property has no Reflector (is not an UnifiedBusinessObject)."},
+         "Method or Property has no Reflector (is not an UnifiedBusinessObject).",
+         Kind::NoReflector},
         {"Calls/nothing/Volume", none,
          "Method or Property \"Volume\n cannot be called, because the method that executed "
-         "previously failed to return a valid ReturnValue."},
+         "previously failed to return a valid ReturnValue.",
+         Kind::NoValue},
         {"Calls/getVolume",
          [](Request& r) { r.addParameterToMethod("getVolume", stringParameter("x")); },
-         kVolumeTypeMessage},
+         kVolumeTypeMessage, Kind::PropertyParametersRejected},
         {"Calls/getVolume",
          [](Request& r) {
              r.addParameterToMethod("getVolume", intParameter(1));
              r.addParameterToMethod("getVolume", intParameter(2));
          },
-         kVolumeTypeMessage},
+         kVolumeTypeMessage, Kind::PropertyParametersRejected},
         {"Calls/dial", [](Request& r) { r.addParameterToMethod("dial", intParameter(1)); },
          "The parameters entered for Method \"dial\" are not valid.  Either the type of one ore "
          "more parameters entered are not correct, or the number of parameters entered is not "
-         "correct."},
+         "correct.",
+         Kind::MethodParametersRejected},
         {"Calls/dial", none,
          "The parameters entered for Method \"dial\" are not valid.  Either the type of one ore "
          "more parameters entered are not correct, or the number of parameters entered is not "
-         "correct."},
-        {"Calls/redial", none, "No Method or Property named \"redial\" was found."},
-        {"Calls/Hangup", none, "No Method or Property named \"Hangup\" was found."},
-        {"Calls/getActiveCall/Volume", none, "No Method or Property named \"Volume\" was found."},
+         "correct.",
+         Kind::MethodParametersRejected},
+        {"Calls/redial", none, "No Method or Property named \"redial\" was found.",
+         Kind::MemberNotFound},
+        {"Calls/Hangup", none, "No Method or Property named \"Hangup\" was found.",
+         Kind::MemberNotFound},
+        {"Calls/getActiveCall/Volume", none, "No Method or Property named \"Volume\" was found.",
+         Kind::MemberNotFound},
         {"Calls/getActiveCall/getRemote/Duration", none,
-         "No Method or Property named \"Duration\" was found."},
+         "No Method or Property named \"Duration\" was found.", Kind::MemberNotFound},
         // The GUID lookup, each row passing the checks of the rows above it.
         {"UnifiedBusinessObject/Duration", none,
-         "No parameters found for method 'UnifiedBusinessObject'"},
+         "No parameters found for method 'UnifiedBusinessObject'", Kind::GuidParametersMissing},
         {"UnifiedBusinessObject/Duration",
          [](Request& r) {
              r.addParameterToMethod("UnifiedBusinessObject", stringParameter(kCallGuid));
              r.addParameterToMethod("UnifiedBusinessObject", stringParameter(kCallGuid));
          },
-         "Insufficient number of parameters found for method 'UnifiedBusinessObject' passed"},
+         "Insufficient number of parameters found for method 'UnifiedBusinessObject' passed",
+         Kind::GuidParameterCount},
         {"UnifiedBusinessObject/Duration",
          [](Request& r) { r.addParameterToMethod("UnifiedBusinessObject", intParameter(7)); },
-         "No GUID parameter found for UnifiedBusinessObject"},
+         "No GUID parameter found for UnifiedBusinessObject", Kind::GuidParameterNotText},
         {"UnifiedBusinessObject/Duration",
          [](Request& r) {
              r.addParameterToMethod("UnifiedBusinessObject", stringParameter("call-8"));
          },
-         "No UnifiedBusinessObject found for GUID:call-8"},
+         "No UnifiedBusinessObject found for GUID:call-8", Kind::ObjectNotFound},
         {"UnifiedBusinessObject/Duration",
          [](Request& r) {
              r.addParameterToMethod("UnifiedBusinessObject", stringParameter("unreflected"));
          },
-         "No Reflector for given UnifiedBusinessObject was found."},
+         "No Reflector for given UnifiedBusinessObject was found.", Kind::ObjectReflectorMissing},
         {"UnifiedBusinessObject/Duration",
          [](Request& r) {
              r.addParameterToMethod("UnifiedBusinessObject", stringParameter("empty"));
          },
-         "No Reflector for given UnifiedBusinessObject was found."},
+         "No Reflector for given UnifiedBusinessObject was found.", Kind::ObjectReflectorMissing},
     };
 
     FixtureWorld world;
@@ -104,6 +116,7 @@ TEST(Interpreter, FailuresReportTheirExactMessage) {
         ASSERT_NE(result, nullptr);
         EXPECT_FALSE(result->isSuccess());
         EXPECT_EQ(result->getErrorMessage(), row.message);
+        EXPECT_EQ(result->getErrorKind(), row.kind) << toString(result->getErrorKind());
         EXPECT_EQ(result->getResult(), nullptr);
     }
     EXPECT_EQ(world.volume->value(), 5) << "a rejected set must not change the property";
@@ -117,6 +130,7 @@ TEST(Interpreter, GuidLookupWithoutObjectMapSaysSoBeforeLookingUp) {
     auto result = interpreter.execute(request);
     EXPECT_FALSE(result->isSuccess());
     EXPECT_EQ(result->getErrorMessage(), "Map of UnifiedBusinessObjects is not initialized");
+    EXPECT_EQ(result->getErrorKind(), Kind::ObjectMapMissing);
 }
 
 TEST(Interpreter, KnownGuidRunsTheNextStepOnTheObject) {

@@ -159,32 +159,42 @@ TEST(Subscription, FailuresReportTheirExactMessage) {
     struct Case {
         const char* path;
         const char* message;
+        InterpreterErrorKind kind;
     };
     const std::vector<Case> cases = {
-        {"calls/Volume", "No Service called \"calls\" was found."},
-        {"Orphan/Volume", "No Service called \"Orphan\" was found."},
-        {"UnifiedBusinessObject/Duration",
-         "No Service called \"UnifiedBusinessObject\" was found."},
-        {"Calls", "Method or Property is empty."},
+        {"calls/Volume", "No Service called \"calls\" was found.",
+         InterpreterErrorKind::ServiceNotFound},
+        {"Orphan/Volume", "No Service called \"Orphan\" was found.",
+         InterpreterErrorKind::ServiceNotFound},
+        {"UnifiedBusinessObject/Duration", "No Service called \"UnifiedBusinessObject\" was found.",
+         InterpreterErrorKind::ServiceNotFound},
+        {"Calls", "Method or Property is empty.", InterpreterErrorKind::EmptyStep},
         {"Calls/getvolume",
          "Cannot subscribe Property \"getvolume\" because this property could not be found by "
-         "Reflection."},
+         "Reflection.",
+         InterpreterErrorKind::PropertyNotFound},
         {"Calls/count",  // a method, not a property
          "Cannot subscribe Property \"count\" because this property could not be found by "
-         "Reflection."},
+         "Reflection.",
+         InterpreterErrorKind::PropertyNotFound},
         {"Calls/getActiveCall/Volume",
          "Cannot subscribe Property \"Volume\" because this property could not be found by "
-         "Reflection."},
-        {"Calls/redial/Volume", "No Method or Property named \"redial\" was found."},
+         "Reflection.",
+         InterpreterErrorKind::PropertyNotFound},
+        {"Calls/redial/Volume", "No Method or Property named \"redial\" was found.",
+         InterpreterErrorKind::MemberNotFound},
         {"Calls/count/Duration",
          "Cannot execute method or property \"Duration\", because the ReturnValue of the previous "
-         "Method or Property has no Reflector (is not an UnifiedBusinessObject)."},
+         "Method or Property has no Reflector (is not an UnifiedBusinessObject).",
+         InterpreterErrorKind::NoReflector},
         {"Calls/nothing/Duration",  // names the step that returned nothing
          "Method or Property \"nothing\n cannot be called, because the method that executed "
-         "previously failed to return a valid ReturnValue."},
+         "previously failed to return a valid ReturnValue.",
+         InterpreterErrorKind::NoValue},
         {"Calls/Raw",
          "The type of Property that we attempted to subscribe to is not a NonListProperty or "
-         "ListProperty so subscription is not possible."},
+         "ListProperty so subscription is not possible.",
+         InterpreterErrorKind::PropertyNotSubscribable},
     };
     FixtureWorld world;
     Interpreter interpreter = world.interpreter();
@@ -194,6 +204,7 @@ TEST(Subscription, FailuresReportTheirExactMessage) {
         auto result = interpreter.subscribe(subscription);
         EXPECT_FALSE(result->isSuccess());
         EXPECT_EQ(result->getErrorMessage(), row.message);
+        EXPECT_EQ(result->getErrorKind(), row.kind) << toString(result->getErrorKind());
         EXPECT_TRUE(result->getResult().expired());
     }
 }
