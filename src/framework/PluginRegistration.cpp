@@ -24,7 +24,8 @@ std::string listed(const LibraryRecord& record) {
     for (std::size_t i = 0; i < record.serviceNames.size(); ++i) {
         if (i)
             text << ", ";
-        text << record.serviceNames[i];
+        const std::string& key = record.serviceNames[i];
+        text << (key.rfind("class ", 0) == 0 ? key.substr(6) : key);
         if (i < record.serviceIds.size())
             text << " (id " << record.serviceIds[i] << ")";
     }
