@@ -46,6 +46,13 @@ class UnifiedFactory;
 template <class T>
 class BusinessObjectBase : public UnifiedBusinessObjectImpl {
 public:
+    // A committed object (dispatcher thread only: throws DispatcherAccessException elsewhere),
+    // or with `uncommitted` true one that may be built and filled on any thread until
+    // commitToServicesDispatcher().
+    explicit BusinessObjectBase(std::shared_ptr<UnifiedFactory> factory, bool uncommitted = false)
+        : UnifiedBusinessObjectImpl(std::move(factory), uncommitted, std::string(reflectedName())) {
+    }
+
     // T's reflected name: "Note".
     std::string getInterfaceName() final { return std::string(reflectedName()); }
 
@@ -62,13 +69,6 @@ public:
     }
 
 protected:
-    // A committed object (dispatcher thread only: throws DispatcherAccessException elsewhere),
-    // or with `uncommitted` true one that may be built and filled on any thread until
-    // commitToServicesDispatcher().
-    explicit BusinessObjectBase(std::shared_ptr<UnifiedFactory> factory, bool uncommitted = false)
-        : UnifiedBusinessObjectImpl(std::move(factory), uncommitted, std::string(reflectedName())) {
-    }
-
     // The setter's whole work: checks update access (throws DispatcherAccessException off the
     // dispatcher thread, before anything changes), stores `value` and, when it changed, fires
     // the notifier `name`. Answers whether it changed.
