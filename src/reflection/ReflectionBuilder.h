@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -19,6 +20,7 @@
 #include "reflection/ActualParameterFactory.h"
 #include "reflection/BuiltMethod.h"
 #include "reflection/BuiltProperty.h"
+#include "reflection/BusinessObjectBase.h"
 #include "reflection/CallShape.h"
 #include "reflection/FormalParameter.h"
 #include "reflection/Methods.h"
@@ -161,7 +163,16 @@ class ClassBuilder {
                   "enumerations with enumeration<E>() and structures with structure<S>().");
 
 public:
+    // Throws std::invalid_argument when T derives from BusinessObjectBase<T> and `name` is not
+    // its reflected name, the interface name its objects answer.
     explicit ClassBuilder(std::string name) : reflection_(std::make_shared<ClassReflection<T>>()) {
+        if constexpr (std::is_base_of_v<BusinessObjectBase<T>, T>) {
+            if (name != ReflectedName<T>::value)
+                throw std::invalid_argument(
+                    "reflect<T>(\"" + name + "\"): the objects answer the interface name \"" +
+                    std::string(ReflectedName<T>::value) +
+                    "\", so no request would find this reflector; use reflect<T>()");
+        }
         reflection_->name = name;
         registerFactories(std::move(name));
     }

@@ -7,6 +7,7 @@
 #include <future>
 #include <latch>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -72,6 +73,11 @@ TEST_F(NoteWorld, AnswersItsReflectedNameSoItsReflectorIsFound) {
     ASSERT_TRUE(set);
     EXPECT_TRUE(set->getGuidNotifier());
     EXPECT_EQ(set->getGuidNotifier(), set->getGuidNotifier());
+}
+
+TEST_F(NoteWorld, ReflectingUnderAnotherNameThanTheReflectedOneIsRefused) {
+    EXPECT_THROW(PlexaUnified::reflect<Note>("Notes"), std::invalid_argument);
+    EXPECT_TRUE(PlexaUnified::ReflectorFactory::GetReflector(note)) << "the refusal replaced it";
 }
 
 TEST_F(NoteWorld, ChangeChecksAccessFirstAndFiresOnlyWhenTheValueChanged) {
