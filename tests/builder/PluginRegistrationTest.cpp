@@ -164,7 +164,7 @@ TEST(PluginRegistration, AServiceDisagreeingWithItsManifestOrItsReflectionIsRepo
         EXPECT_EQ(warnings, row.warnings);
     }
     serviceIdentity = {"GadgetService", 77};
-    factory->getServiceRegistry()->clear();
+    factory->Reset();  // the registered service and the loader hold the factory
 }
 
 }  // namespace
