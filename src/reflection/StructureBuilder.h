@@ -137,8 +137,15 @@ private:
 // registering statement. A text that a parser refuses makes no parameter. Use while the plug-in
 // registers its reflection; not thread-safe.
 template <class S>
-requires std::is_class_v<S> && NamedReflectedType<S>
 class StructureBuilder {
+    static_assert(std::is_class_v<S>,
+                  "PlexaUnified reflection: structure<S>() takes a class or struct; register "
+                  "enumerations with enumeration<E>()");
+    static_assert(NamedReflectedType<S>,
+                  "PlexaUnified reflection: structure<S>() needs the structure's reflected name: "
+                  "give it a member `static constexpr const char* kReflectedName = \"Name\";` or "
+                  "write PLEXA_REFLECTED_NAME_HERE(S, \"Name\") in its namespace");
+
 public:
     StructureBuilder() : state_(std::make_shared<State>()) {
         auto state = state_;
