@@ -10,29 +10,23 @@
 namespace Greeter {
 
 // Greets people with a configurable greeting. Built and changed on the dispatcher thread:
-// setGreeting throws DispatcherAccessException anywhere else.
+// setGreeting throws DispatcherAccessException anywhere else. Read on any thread.
 class GreetingService : public PlexaUnified::ServiceBase {
 public:
     explicit GreetingService(std::shared_ptr<PlexaUnified::UnifiedFactory> factory)
         : ServiceBase(std::move(factory), {"GreetingService", 500}) {}
 
     // "<greeting>, <name>!".
-    std::string greet(const std::string& name) const { return greeting_ + ", " + name + "!"; }
+    std::string greet(const std::string& name) const { return getGreeting() + ", " + name + "!"; }
 
     // The greeting greet() starts with; "Hello" at first.
-    std::string getGreeting() const { return greeting_; }
+    std::string getGreeting() const { return greeting_.get(); }
 
-    // Changes the greeting and fires the notifier "greeting". Dispatcher thread only.
-    void setGreeting(const std::string& greeting) {
-        EnsureUpdateAccess(true);  // throws off the dispatcher thread, before anything changes
-        if (greeting == greeting_)
-            return;
-        greeting_ = greeting;
-        notify("greeting");
-    }
+    // Changes the greeting and fires the notifier "greeting" if it changed. Dispatcher thread only.
+    void setGreeting(const std::string& greeting) { change(greeting_, greeting, "greeting"); }
 
 private:
-    std::string greeting_ = "Hello";
+    PlexaUnified::Guarded<std::string> greeting_{"Hello"};
 };
 
 }  // namespace Greeter

@@ -2,13 +2,11 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
-#include <string_view>
 
 #include "ContactCard.h"
-#include "framework/NamedNotifiers.h"
-#include "framework/UnifiedBusinessObjectImpl.h"
+#include "framework/Guarded.h"
+#include "reflection/BusinessObjectBase.h"
 
 namespace PlexaUnified {
 class UnifiedFactory;
@@ -19,55 +17,42 @@ namespace PlexaSamples::Contacts {
 // A contact: the fields of its card (display name, e-mail address, phone), a nickname, a
 // favourite mark and the presence status last reported for it (a status name such as
 // "Available"; "Offline" until something reports one). The e-mail address is the contact's key
-// and never changes. Reflected under the interface name "Contact".
+// and never changes. Reflected under its interface name "Contact".
 //
 // Each setter checks update access first (throws DispatcherAccessException off the dispatcher
 // thread), stores the value and, when it changed, fires the notifier of the property (named as
 // the property: "displayName", "phone", "nickname", "favourite", "presence"). Getters may be
-// called on any thread.
-class Contact : public PlexaUnified::UnifiedBusinessObjectImpl {
+// called on any thread: every field they read is guarded.
+class Contact : public PlexaUnified::BusinessObjectBase<Contact> {
 public:
     static constexpr const char* kReflectedName = "Contact";
 
     // A committed contact: dispatcher thread only.
     Contact(std::shared_ptr<PlexaUnified::UnifiedFactory> factory, const ContactCard& card);
 
-    // "Contact".
-    std::string getInterfaceName() override;
-
     ContactCard getCard() const;
-    std::string getDisplayName() const;
-    std::string getEmail() const;
-    std::string getPhone() const;
-    std::wstring getNickname() const;
-    bool isFavourite() const;
-    std::string getPresence() const;
+    std::string getDisplayName() const { return displayName_.get(); }
+    std::string getEmail() const { return email_; }
+    std::string getPhone() const { return phone_.get(); }
+    std::wstring getNickname() const { return nickname_.get(); }
+    bool isFavourite() const { return favourite_.get(); }
+    std::string getPresence() const { return presence_.get(); }
 
-    void setDisplayName(const std::string& displayName);
-    void setPhone(const std::string& phone);
-    void setNickname(const std::wstring& nickname);
-    void setFavourite(bool favourite);
-    void setPresence(const std::string& presence);
-
-    // The notifier of the property `name`. Thread-safe.
-    std::shared_ptr<PlexaUnified::PropertyNotifier> notifier(std::string_view name) {
-        return named_.get(name);
+    void setDisplayName(const std::string& displayName) {
+        change(displayName_, displayName, "displayName");
     }
-
-protected:
-    void createNotifiers() override;
+    void setPhone(const std::string& phone) { change(phone_, phone, "phone"); }
+    void setNickname(const std::wstring& nickname) { change(nickname_, nickname, "nickname"); }
+    void setFavourite(bool favourite) { change(favourite_, favourite, "favourite"); }
+    void setPresence(const std::string& presence) { change(presence_, presence, "presence"); }
 
 private:
-    // Stores `value` into `field` under the lock; true when it changed.
-    template <typename T>
-    bool store(T& field, const T& value);
-
-    PlexaUnified::NamedNotifiers named_;
-    mutable std::mutex lock_;
-    ContactCard card_;
-    std::wstring nickname_;
-    bool favourite_ = false;
-    std::string presence_ = "Offline";
+    const std::string email_;
+    PlexaUnified::Guarded<std::string> displayName_;
+    PlexaUnified::Guarded<std::string> phone_;
+    PlexaUnified::Guarded<std::wstring> nickname_;
+    PlexaUnified::Guarded<bool> favourite_{false};
+    PlexaUnified::Guarded<std::string> presence_{"Offline"};
 };
 
 }  // namespace PlexaSamples::Contacts

@@ -10,7 +10,7 @@
 #include "ContactListener.h"
 #include "ContactService.h"
 #include "framework/PluginEntry.h"
-#include "interpreter/ReflectionCallbackFactory.h"
+#include "interpreter/CallbackBuilder.h"
 #include "reflection/ReflectionBuilder.h"
 #include "reflection/StructureBuilder.h"
 
@@ -79,13 +79,9 @@ void reflectContactTypes() {
         .field("displayName", &ContactCard::displayName)
         .field("email", &ContactCard::email)
         .field("phone", &ContactCard::phone);
-    PlexaUnified::reflect<ContactListener>()
+    PlexaUnified::callback<ContactListener>()  // also what createReflectionCallback makes
         .property("notifications", &ContactListener::getNotificationCount)
         .property("lastNotification", &ContactListener::getLastNotification);
-    PlexaUnified::ReflectionCallbackFactory::AddCallbackFactoryMethodForCallback(
-        "ContactListener", [](std::string) -> std::shared_ptr<PlexaUnified::ReflectionCallback> {
-            return std::make_shared<ContactListener>();
-        });
 }
 
 }  // namespace

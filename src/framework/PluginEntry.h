@@ -12,6 +12,7 @@
 #include "framework/FeatureSet.h"
 #include "framework/FrameworkVersion.h"
 #include "framework/PluginVersionNote.h"
+#include "framework/PluginRegistration.h"
 #include "framework/RegistryKey.h"
 #include "framework/TypeMap.h"
 #include "framework/UnifiedFactory.h"
@@ -29,11 +30,13 @@
 // The library file also records the framework version these headers belong to (see
 // PluginVersionNote): the loader refuses a library built for an incompatible framework before
 // any of its code runs. The entry first checks that the loaded framework can host code built
-// against these headers (FrameworkVersion::isCompatibleWithHeaders) and registers nothing, logging
-// an error, when it cannot. It then runs the body; every exception leaving the body is caught and
-// logged at error level with the plug-in's name (logger: the name in lower case), so nothing leaves
-// the entry. Runs on the dispatcher thread, once per load of the library and again after a factory
-// reset.
+// against these headers (FrameworkVersion::isCompatibleWithHeaders) and registers nothing,
+// logging an error, when it cannot. It then runs the body, holding what the body registers
+// through the builder and the helpers below until the body has returned, so a body that throws
+// registers nothing (see PluginRegistration); every exception leaving the body is caught and
+// logged at error level with the plug-in's name (logger: the name in lower case), so nothing
+// leaves the entry. Runs on the dispatcher thread, once per load of the library and again after
+// a factory reset.
 #define PLEXA_PLUGIN_ENTRY(Name, factory)                                                     \
     PLEXA_PLUGIN_VERSION_NOTE(Name, PLEXA_UNIFIED_VERSION_MAJOR, PLEXA_UNIFIED_VERSION_MINOR, \
                               PLEXA_UNIFIED_VERSION_PATCH)                                    \
@@ -65,7 +68,10 @@ inline void runPluginEntry(const char* plugin, const std::shared_ptr<UnifiedFact
             return;
         }
         try {
+            // Everything the body registers is held until it has returned (PluginRegistration).
+            PluginRegistration registration(plugin, factory);
             body(factory);
+            registration.commit();
             PLEXA_LOG_INFO(logger, "framework/PluginEntry", entry.c_str(),
                            "Plug-in " << plugin << " registered");
         } catch (...) {
@@ -82,17 +88,24 @@ inline void runPluginEntry(const char* plugin, const std::shared_ptr<UnifiedFact
 
 // Registers `service` in the factory's service registry under registryKey(its service name) and
 // its service id, as the manifest lists them. Dispatcher thread (the injection entry).
+// Inside PLEXA_PLUGIN_ENTRY the registration happens when the body has returned, after a check
+// of the service's name and id against the manifest (PluginRegistration).
 inline void registerService(const std::shared_ptr<UnifiedFactory>& factory,
                             const std::shared_ptr<UnifiedService>& service) {
-    factory->getServiceRegistry()->add(registryKey(service->getServiceName()),
-                                       service->getServiceId(), service);
+    PluginRegistration::noteService(service);
+    PluginRegistration::perform([factory, service] {
+        factory->getServiceRegistry()->add(registryKey(service->getServiceName()),
+                                           service->getServiceId(), service);
+    });
 }
 
 // Registers a feature set (which must also be a FeatureSetAdapter) under registryKey(name) and id.
 inline void registerFeatureSet(const std::shared_ptr<UnifiedFactory>& factory,
                                const std::string& name, unsigned int id,
                                const std::shared_ptr<FeatureSet>& featureSet) {
-    factory->getFeatureSetRegistry()->add(registryKey(name), id, featureSet);
+    PluginRegistration::perform([factory, name, id, featureSet] {
+        factory->getFeatureSetRegistry()->add(registryKey(name), id, featureSet);
+    });
 }
 
 }  // namespace PlexaUnified

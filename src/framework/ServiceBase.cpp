@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "framework/NotifierDeclarations.h"
 #include "framework/PropertyNotifierImpl.h"
 #include "framework/UnifiedBusinessObjectNotifiersImpl.h"
 #include "framework/UnifiedServiceNotifiers.h"
@@ -75,6 +76,7 @@ std::shared_ptr<PropertyNotifier> ServiceBase::notifier(std::string_view name) {
 }
 
 void ServiceBase::notify(std::string_view name) {
+    NotifierDeclarations::checkFired(identity_.name, name);
     named_.fire(name);
 }
 

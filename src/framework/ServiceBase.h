@@ -5,8 +5,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "foundation/Export.h"
+#include "framework/Guarded.h"
 #include "framework/NamedNotifiers.h"
 #include "framework/UnifiedBusinessObjectImpl.h"
 #include "framework/UnifiedService.h"
@@ -23,18 +25,20 @@ class UnifiedFactory;
 //   public:
 //       explicit GreetingService(std::shared_ptr<PlexaUnified::UnifiedFactory> factory)
 //           : ServiceBase(std::move(factory), {"GreetingService", 500}) {}
+//       std::string getGreeting() const { return greeting_.get(); }   // any thread
 //       void setGreeting(const std::string& greeting) {
-//           EnsureUpdateAccess(true);       // throws off the dispatcher thread
-//           greeting_ = greeting;
-//           notify("greeting");             // fires notifier("greeting")
+//           change(greeting_, greeting, "greeting");  // access check, store, fire if changed
 //       }
+//   private:
+//       PlexaUnified::Guarded<std::string> greeting_{"Hello"};
 //   };
 //
 // The interface name (the key of the service's reflector) is the service name. The notifier
 // set answers getAvailableNotifier() with notifier("available") and is an observer of the service.
 //
 // Thread-affine once committed: construct and change on the dispatcher thread; reading, and
-// notifier(), are allowed on any thread.
+// notifier(), are allowed on any thread, so every field a getter reads is a Guarded<V> (or is
+// guarded by the service itself).
 class PLEXA_EXPORT ServiceBase : public UnifiedService, public UnifiedBusinessObjectImpl {
 public:
     // The identity a service answers with: its manifest's name and id, a version text and its
@@ -68,8 +72,22 @@ public:
     std::shared_ptr<PropertyNotifier> notifier(std::string_view name);
 
     // Fires the notifier of `name` if it was ever asked for, with no lock held. Call on the
-    // dispatcher thread after the change.
+    // dispatcher thread after the change. The first fire of a name that no reflected property of
+    // the service declares logs a warning (NotifierDeclarations).
     void notify(std::string_view name);
+
+    // The setter's whole work: checks update access (throws DispatcherAccessException off the
+    // dispatcher thread, before anything changes), stores `value` and, when it changed, fires
+    // notifier(name). Answers whether it changed. Getters read the same Guarded field on any
+    // thread.
+    template <class V>
+    bool change(Guarded<V>& field, const std::type_identity_t<V>& value, std::string_view name) {
+        EnsureUpdateAccess(true);
+        if (!field.set(value))
+            return false;
+        notify(name);
+        return true;
+    }
 
     // The factory given at construction.
     std::shared_ptr<UnifiedFactory> getFactory() const;

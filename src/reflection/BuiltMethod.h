@@ -48,10 +48,11 @@ inline std::string parametersText(const std::vector<ParameterSignature>& paramet
 }  // namespace detail
 
 /// @cond PLEXA_BUILDER_INTERNALS
-// What every object of one reflected class shares for one method overload: its signature, and
-// the method object it makes for one object. Immutable once built; read from any thread.
+// What every object of one reflected class shares for one method overload: its signature, its
+// check and its call, and the method object it makes for one object. Immutable once built; read
+// from any thread.
 template <class T>
-class MethodBinding {
+class MethodBinding : public std::enable_shared_from_this<MethodBinding<T>> {
 public:
     explicit MethodBinding(MethodSignature signature)
         : signature_(std::move(signature)),
@@ -59,7 +60,13 @@ public:
     virtual ~MethodBinding() = default;
 
     // The method of this overload bound to `object` (held strongly, like a hand-written method).
-    virtual std::shared_ptr<Method> bind(const std::shared_ptr<T>& object) const = 0;
+    std::shared_ptr<Method> bind(const std::shared_ptr<T>& object) const;
+
+    // Whether the parameters (null holds none) suit this overload for `object`.
+    virtual bool accepts(const T& object, const ParametersCollection* parameters) const = 0;
+    // The call; throws std::invalid_argument for parameters that do not suit.
+    virtual std::shared_ptr<ReturnValue> invoke(T& object,
+                                                const ParametersCollection* parameters) const = 0;
 
     const MethodSignature& signature() const { return signature_; }
     const std::string& parametersText() const { return parametersText_; }
@@ -70,10 +77,12 @@ private:
 };
 
 // One overload bound to one object: what a builder-made reflector holds in its methods table.
-// Thread-safety: as the object's member allows.
-template <class T, class Binding>
+// One class per reflected class, whatever the overload. Thread-safety: as the object's member
+// allows.
+template <class T>
 class BuiltMethod final : public Method, public SignedMethod {
 public:
+    using Binding = MethodBinding<T>;
     BuiltMethod(std::shared_ptr<const Binding> binding, std::shared_ptr<T> object)
         : Method(binding->signature().returnType, binding->parametersText(),
                  binding->signature().name),
@@ -97,22 +106,20 @@ private:
     std::shared_ptr<T> object_;
 };
 
+template <class T>
+std::shared_ptr<Method> MethodBinding<T>::bind(const std::shared_ptr<T>& object) const {
+    return std::make_shared<BuiltMethod<T>>(this->shared_from_this(), object);
+}
+
 template <class T, class F, class When, class R, class... A>
-class FunctionMethodBinding final
-    : public MethodBinding<T>,
-      public std::enable_shared_from_this<FunctionMethodBinding<T, F, When, R, A...>> {
+class FunctionMethodBinding final : public MethodBinding<T> {
 public:
     FunctionMethodBinding(MethodSignature signature, F function, When when)
         : MethodBinding<T>(std::move(signature)),
           function_(std::move(function)),
           when_(std::move(when)) {}
 
-    std::shared_ptr<Method> bind(const std::shared_ptr<T>& object) const override {
-        return std::make_shared<BuiltMethod<T, FunctionMethodBinding>>(this->shared_from_this(),
-                                                                       object);
-    }
-
-    bool accepts(const T& object, const ParametersCollection* parameters) const {
+    bool accepts(const T& object, const ParametersCollection* parameters) const override {
         const int count = parameters ? parameters->size() : 0;
         if (count != static_cast<int>(sizeof...(A)))
             return false;
@@ -122,7 +129,8 @@ public:
             return acceptsAll(object, *parameters, std::index_sequence_for<A...>());
     }
 
-    std::shared_ptr<ReturnValue> invoke(T& object, const ParametersCollection* parameters) const {
+    std::shared_ptr<ReturnValue> invoke(T& object,
+                                        const ParametersCollection* parameters) const override {
         const int count = parameters ? parameters->size() : 0;
         if (count != static_cast<int>(sizeof...(A)))
             refuse();

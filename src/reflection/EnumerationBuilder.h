@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/PluginRegistration.h"
 #include "reflection/ActualParameter.h"
 #include "reflection/ActualParameterFactory.h"
 #include "reflection/BuiltProperty.h"
@@ -80,8 +81,15 @@ private:
 //
 // Use while the plug-in registers its reflection; not thread-safe.
 template <class E>
-requires std::is_enum_v<E> && NamedReflectedType<E>
 class EnumerationBuilder {
+    static_assert(std::is_enum_v<E>,
+                  "PlexaUnified reflection: enumeration<E>() takes an enumeration type; register "
+                  "structures with structure<S>() and classes with reflect<T>()");
+    static_assert(NamedReflectedType<E>,
+                  "PlexaUnified reflection: enumeration<E>() needs the enumeration's reflected "
+                  "name: write PLEXA_REFLECTED_NAME_HERE(E, \"Name\") after the enumeration, in "
+                  "its namespace (or PLEXA_REFLECTED_NAME(E, \"Name\") at global scope)");
+
 public:
     // `values`: pairs of a name and a value, in declaration order.
     template <class Range>
@@ -109,27 +117,33 @@ private:
     void registerFactories() {
         const std::string name(ReflectedName<E>::value);
         auto facts = facts_;
-        ReflectorFactory::AddReflectorFactoryMethodForEnum(
-            name, [name, facts](std::string text) -> std::shared_ptr<Reflector> {
-                return std::make_shared<EnumerationReflector<E>>(name, std::move(text), *facts);
-            });
-        ActualParameterFactory::AddActualParameterFactoryMethodForEnum(
-            name, [name](std::string text) -> std::shared_ptr<FormalParameter> {
-                auto value = EnumerationTable<E>::find(text);
-                return std::make_shared<ActualParameter<EnumerationValue<E>>>(
-                    name, "value", EnumerationValue<E>{std::move(text), value});
-            });
-        ActualParameterFactory::AddActualParameterFactoryMethodForListOfEnum(
-            name, [name](std::string text) -> std::shared_ptr<FormalParameter> {
-                auto list = std::make_shared<std::vector<EnumerationValue<E>>>();
-                for (auto& piece : detail::splitAtSemicolons(text)) {
-                    auto value = EnumerationTable<E>::find(piece);
-                    list->push_back(EnumerationValue<E>{std::move(piece), value});
-                }
-                return std::make_shared<
-                    ActualParameter<std::shared_ptr<std::vector<EnumerationValue<E>>>>>(
-                    detail::listText(name), "list", list);
-            });
+        PluginRegistration::perform([=] {
+            ReflectorFactory::AddReflectorFactoryMethodForEnum(
+                name, [name, facts](std::string text) -> std::shared_ptr<Reflector> {
+                    return std::make_shared<EnumerationReflector<E>>(name, std::move(text), *facts);
+                });
+        });
+        PluginRegistration::perform([=] {
+            ActualParameterFactory::AddActualParameterFactoryMethodForEnum(
+                name, [name](std::string text) -> std::shared_ptr<FormalParameter> {
+                    auto value = EnumerationTable<E>::find(text);
+                    return std::make_shared<ActualParameter<EnumerationValue<E>>>(
+                        name, "value", EnumerationValue<E>{std::move(text), value});
+                });
+        });
+        PluginRegistration::perform([=] {
+            ActualParameterFactory::AddActualParameterFactoryMethodForListOfEnum(
+                name, [name](std::string text) -> std::shared_ptr<FormalParameter> {
+                    auto list = std::make_shared<std::vector<EnumerationValue<E>>>();
+                    for (auto& piece : detail::splitAtSemicolons(text)) {
+                        auto value = EnumerationTable<E>::find(piece);
+                        list->push_back(EnumerationValue<E>{std::move(piece), value});
+                    }
+                    return std::make_shared<
+                        ActualParameter<std::shared_ptr<std::vector<EnumerationValue<E>>>>>(
+                        detail::listText(name), "list", list);
+                });
+        });
     }
 
     std::shared_ptr<std::vector<EnumerationFact<E>>> facts_;

@@ -2,13 +2,17 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "framework/NotifierDeclarations.h"
+#include "framework/PluginRegistration.h"
 #include "framework/PropertyNotifier.h"
+#include "framework/ServiceEvent.h"
 #include "framework/UnifiedBusinessObject.h"
 #include "framework/UnifiedService.h"
 #include "framework/UnifiedServiceNotifiers.h"
@@ -16,6 +20,7 @@
 #include "reflection/ActualParameterFactory.h"
 #include "reflection/BuiltMethod.h"
 #include "reflection/BuiltProperty.h"
+#include "reflection/BusinessObjectBase.h"
 #include "reflection/CallShape.h"
 #include "reflection/FormalParameter.h"
 #include "reflection/Methods.h"
@@ -40,6 +45,53 @@ auto notifierSource(N notifier) {
         return NamedNotifier{std::string(std::string_view(notifier))};
     else
         return notifier;
+}
+
+// The number of reflected parameters of a member function pointer, function or lambda.
+template <class F>
+struct ParameterCount;
+template <class... A>
+struct ParameterCount<TypeList<A...>> {
+    static constexpr std::size_t value = sizeof...(A);
+};
+template <class F>
+inline constexpr std::size_t kParameterCount =
+    ParameterCount<typename CallShape<F>::Arguments>::value;
+
+// The class that declares the getInterfaceName() T inherits; void when the name is ambiguous.
+template <class M>
+struct MemberClass {
+    using type = void;
+};
+template <class C, class R, class... A>
+struct MemberClass<R (C::*)(A...)> {
+    using type = C;
+};
+template <class T>
+struct InterfaceNameOwner {
+    using type = void;
+};
+template <class T>
+requires requires {
+    &T::getInterfaceName;
+}
+struct InterfaceNameOwner<T> {
+    using type = typename MemberClass<decltype(&T::getInterfaceName)>::type;
+};
+
+// True when T (or a class between it and the framework's interfaces) answers getInterfaceName()
+// itself, or T is the framework interface whose name it answers.
+template <class T>
+constexpr bool answersOwnInterfaceName() {
+    using Owner = typename InterfaceNameOwner<T>::type;
+    if constexpr (std::is_void_v<Owner>)
+        return false;
+    else if constexpr (std::is_same_v<Owner, T>)
+        return true;
+    else
+        return !std::is_same_v<Owner, UnifiedBusinessObject> &&
+               !std::is_same_v<Owner, UnifiedService> && !std::is_same_v<Owner, ServiceEvent> &&
+               !std::is_same_v<Owner, UnifiedCallback>;
 }
 
 }  // namespace detail
@@ -114,7 +166,16 @@ class ClassBuilder {
 
 public:
     // Starts the reflection of T under `name` and registers its reflector and parameter factories.
+    // Throws std::invalid_argument when T derives from BusinessObjectBase<T> and `name` is not
+    // its reflected name, the interface name its objects answer.
     explicit ClassBuilder(std::string name) : reflection_(std::make_shared<ClassReflection<T>>()) {
+        if constexpr (std::is_base_of_v<BusinessObjectBase<T>, T>) {
+            if (name != ReflectedName<T>::value)
+                throw std::invalid_argument(
+                    "reflect<T>(\"" + name + "\"): the objects answer the interface name \"" +
+                    std::string(ReflectedName<T>::value) +
+                    "\", so no request would find this reflector; use reflect<T>()");
+        }
         reflection_->name = name;
         registerFactories(std::move(name));
     }
@@ -122,6 +183,28 @@ public:
     // Method `name` calling `function` with the parameters named in order. `when`, if given, is
     // a further condition for accepting a call: a function of the argument values (or of the
     // object and the argument values) answering bool.
+    //
+    // Names given as a braced list of literals are counted at compile time: a count that is not
+    // the member's number of parameters stops compilation with a message saying so.
+    template <class F, std::size_t N>
+    ClassBuilder& method(std::string name, F function, const char* const (&parameters)[N]) {
+        static_assert(N == detail::kParameterCount<F>,
+                      "PlexaUnified reflection: .method() was given a number of parameter names "
+                      "that is not the member's number of parameters; give one name per "
+                      "parameter (the object a lambda takes first has none)");
+        return method(std::move(name), std::move(function),
+                      std::vector<std::string>(parameters, parameters + N), nullptr);
+    }
+    template <class F, std::size_t N, class When>
+    ClassBuilder& method(std::string name, F function, const char* const (&parameters)[N],
+                         When when) {
+        static_assert(N == detail::kParameterCount<F>,
+                      "PlexaUnified reflection: .method() was given a number of parameter names "
+                      "that is not the member's number of parameters; give one name per "
+                      "parameter (the object a lambda takes first has none)");
+        return method(std::move(name), std::move(function),
+                      std::vector<std::string>(parameters, parameters + N), std::move(when));
+    }
     template <class F>
     ClassBuilder& method(std::string name, F function, std::vector<std::string> parameters = {}) {
         return method(std::move(name), std::move(function), std::move(parameters), nullptr);
@@ -193,6 +276,9 @@ private:
     template <class G, class S, class N, class C, class When>
     ClassBuilder& addProperty(std::string name, G getter, S setter, N notifier, C change,
                               When when) {
+        if constexpr (std::is_same_v<N, detail::NamedNotifier>)
+            NotifierDeclarations::declare(reflection_->name, notifier.name,
+                                          PluginRegistration::currentPlugin());
         reflection_->properties.push_back(
             std::make_shared<FunctionPropertyBinding<T, G, S, N, C, When>>(
                 std::move(name), std::move(getter), std::move(setter), std::move(notifier),
@@ -200,8 +286,19 @@ private:
         return *this;
     }
 
+    // Registered when the injection entry's body has returned (PluginRegistration), at once
+    // outside an entry.
     void registerFactories(std::string name) {
-        auto reflection = reflection_;
+        if constexpr (std::is_base_of_v<UnifiedBusinessObject, T>)
+            PluginRegistration::noteReflection(name, [](UnifiedBusinessObject& object) {
+                return dynamic_cast<T*>(&object) != nullptr;
+            });
+        PluginRegistration::perform(
+            [reflection = reflection_, name = std::move(name)] { registerNow(reflection, name); });
+    }
+
+    static void registerNow(const std::shared_ptr<ClassReflection<T>>& reflection,
+                            const std::string& name) {
         if constexpr (std::is_base_of_v<UnifiedBusinessObject, T>) {
             ReflectorFactory::AddReflectorFactoryMethod(
                 name,
@@ -264,14 +361,30 @@ private:
 };
 
 // Starts the reflection of `T` under `name` (see ClassBuilder); without a name, under T's
-// reflected name (ReflectedName).
+// reflected name (ReflectedName), which T must also answer from getInterfaceName(): a T that
+// still answers the framework's own name ("UnifiedBusinessObject", "UnifiedService") stops
+// compilation, since requests would never find its reflector (derive it from
+// BusinessObjectBase<T>, or ServiceBase for a service).
 template <class T>
 ClassBuilder<T> reflect(std::string name) {
     return ClassBuilder<T>(std::move(name));
 }
 template <class T>
-requires NamedReflectedType<T> ClassBuilder<T> reflect() {
-    return ClassBuilder<T>(std::string(ReflectedName<T>::value));
+ClassBuilder<T> reflect() {
+    static_assert(NamedReflectedType<T>,
+                  "PlexaUnified reflection: reflect<T>() without a name needs T's reflected name: "
+                  "give T a member `static constexpr const char* kReflectedName = \"Name\";` or "
+                  "write PLEXA_REFLECTED_NAME_HERE(T, \"Name\") in its namespace");
+    static_assert(detail::answersOwnInterfaceName<T>(),
+                  "PlexaUnified reflection: reflect<T>() registers T under its reflected name, "
+                  "but T's getInterfaceName() is still the framework's own "
+                  "(\"UnifiedBusinessObject\", \"UnifiedService\", ...), so requests would "
+                  "never find its reflector: derive T from PlexaUnified::BusinessObjectBase<T> "
+                  "(a service from ServiceBase), or override getInterfaceName()");
+    if constexpr (NamedReflectedType<T>)
+        return ClassBuilder<T>(std::string(ReflectedName<T>::value));
+    else
+        return ClassBuilder<T>(std::string());
 }
 
 }  // namespace PlexaUnified

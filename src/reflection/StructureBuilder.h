@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/PluginRegistration.h"
 #include "reflection/ActualParameter.h"
 #include "reflection/ActualParameterFactory.h"
 #include "reflection/BuiltProperty.h"
@@ -138,18 +139,27 @@ private:
 // registering statement. A text that a parser refuses makes no parameter. Use while the plug-in
 // registers its reflection; not thread-safe.
 template <class S>
-requires std::is_class_v<S> && NamedReflectedType<S>
 class StructureBuilder {
+    static_assert(std::is_class_v<S>,
+                  "PlexaUnified reflection: structure<S>() takes a class or struct; register "
+                  "enumerations with enumeration<E>()");
+    static_assert(NamedReflectedType<S>,
+                  "PlexaUnified reflection: structure<S>() needs the structure's reflected name: "
+                  "give it a member `static constexpr const char* kReflectedName = \"Name\";` or "
+                  "write PLEXA_REFLECTED_NAME_HERE(S, \"Name\") in its namespace");
+
 public:
     StructureBuilder() : state_(std::make_shared<State>()) {
         auto state = state_;
-        ReflectorFactory::AddReflectorFactoryMethodForStruct(
-            name(), [state](std::shared_ptr<void> data) -> std::shared_ptr<Reflector> {
-                if (!data)
-                    return {};
-                return std::make_shared<StructureReflector<S>>(
-                    name(), *static_cast<const S*>(data.get()), state->fields);
-            });
+        PluginRegistration::perform([=] {
+            ReflectorFactory::AddReflectorFactoryMethodForStruct(
+                name(), [state](std::shared_ptr<void> data) -> std::shared_ptr<Reflector> {
+                    if (!data)
+                        return {};
+                    return std::make_shared<StructureReflector<S>>(
+                        name(), *static_cast<const S*>(data.get()), state->fields);
+                });
+        });
     }
 
     StructureBuilder(const StructureBuilder&) = default;
@@ -162,13 +172,15 @@ public:
     // value makes no parameter.
     StructureBuilder& parse(F parser) {
         state_->handWritten = true;
-        ActualParameterFactory::AddActualParameterFactoryMethodForStruct(
-            name(), [parser](std::string text) -> std::shared_ptr<FormalParameter> {
-                std::optional<S> value = std::invoke(parser, text);
-                if (!value)
-                    return {};
-                return std::make_shared<ActualParameter<S>>(name(), "value", std::move(*value));
-            });
+        PluginRegistration::perform([=] {
+            ActualParameterFactory::AddActualParameterFactoryMethodForStruct(
+                name(), [parser](std::string text) -> std::shared_ptr<FormalParameter> {
+                    std::optional<S> value = std::invoke(parser, text);
+                    if (!value)
+                        return {};
+                    return std::make_shared<ActualParameter<S>>(name(), "value", std::move(*value));
+                });
+        });
         return *this;
     }
 
@@ -177,13 +189,15 @@ public:
     // std::optional<std::vector<S>>.
     StructureBuilder& parseList(F parser) {
         state_->handWritten = true;
-        ActualParameterFactory::AddActualParameterFactoryMethodForListOfStruct(
-            name(), [parser](std::string text) -> std::shared_ptr<FormalParameter> {
-                std::optional<std::vector<S>> values = std::invoke(parser, text);
-                if (!values)
-                    return {};
-                return makeList(std::move(*values));
-            });
+        PluginRegistration::perform([=] {
+            ActualParameterFactory::AddActualParameterFactoryMethodForListOfStruct(
+                name(), [parser](std::string text) -> std::shared_ptr<FormalParameter> {
+                    std::optional<std::vector<S>> values = std::invoke(parser, text);
+                    if (!values)
+                        return {};
+                    return makeList(std::move(*values));
+                });
+        });
         return *this;
     }
 
@@ -251,30 +265,34 @@ private:
             if (!state_ || state_->handWritten || state_->textless || state_->codecs.empty())
                 return;
             auto codecs = std::make_shared<const Codecs>(state_->codecs);
-            ActualParameterFactory::AddActualParameterFactoryMethodForStruct(
-                name(), [codecs](std::string text) -> std::shared_ptr<FormalParameter> {
-                    auto value = parseFields(*codecs, text);
-                    if (!value)
-                        return {};
-                    return std::make_shared<ActualParameter<S>>(name(), "value",
-                                                                std::move(*value));
-                });
-            ActualParameterFactory::AddActualParameterFactoryMethodForListOfStruct(
-                name(), [codecs](std::string text) -> std::shared_ptr<FormalParameter> {
-                    std::vector<S> values;
-                    if (!text.empty()) {
-                        auto elements = FieldText::split(text, ';', false);
-                        if (!elements)
+            PluginRegistration::perform([=] {
+                ActualParameterFactory::AddActualParameterFactoryMethodForStruct(
+                    name(), [codecs](std::string text) -> std::shared_ptr<FormalParameter> {
+                        auto value = parseFields(*codecs, text);
+                        if (!value)
                             return {};
-                        for (const std::string& element : *elements) {
-                            auto value = parseFields(*codecs, element);
-                            if (!value)
+                        return std::make_shared<ActualParameter<S>>(name(), "value",
+                                                                    std::move(*value));
+                    });
+            });
+            PluginRegistration::perform([=] {
+                ActualParameterFactory::AddActualParameterFactoryMethodForListOfStruct(
+                    name(), [codecs](std::string text) -> std::shared_ptr<FormalParameter> {
+                        std::vector<S> values;
+                        if (!text.empty()) {
+                            auto elements = FieldText::split(text, ';', false);
+                            if (!elements)
                                 return {};
-                            values.push_back(std::move(*value));
+                            for (const std::string& element : *elements) {
+                                auto value = parseFields(*codecs, element);
+                                if (!value)
+                                    return {};
+                                values.push_back(std::move(*value));
+                            }
                         }
-                    }
-                    return makeList(std::move(values));
-                });
+                        return makeList(std::move(values));
+                    });
+            });
             StructureText<S>::function() = [codecs](const S& value) {
                 std::vector<std::string> pieces;
                 for (const auto& codec : *codecs)
@@ -284,8 +302,9 @@ private:
             auto layout = std::make_shared<StructureLayout>();
             layout->typeName = name();
             layout->fields = state_->layout;
-            layout->fromFields = [codecs](const std::vector<std::shared_ptr<FormalParameter>>&
-                                              values) -> std::shared_ptr<FormalParameter> {
+            layout->fromFields =
+                [codecs](const std::vector<std::shared_ptr<FormalParameter>>& values)
+                -> std::shared_ptr<FormalParameter> {
                 if (values.size() != codecs->size())
                     return {};
                 S value{};
@@ -294,7 +313,7 @@ private:
                         return {};
                 return std::make_shared<ActualParameter<S>>(name(), "value", std::move(value));
             };
-            TypeCatalogue::setStructureLayout(std::move(layout));
+            PluginRegistration::perform([layout] { TypeCatalogue::setStructureLayout(layout); });
         }
     }
 

@@ -128,8 +128,11 @@ TEST_F(BuilderSignatures, PropertiesCarryTypeAccessAndKind) {
     }
 }
 
-TEST_F(BuilderSignatures, ParameterNamesMustMatchTheParameterCount) {
-    EXPECT_THROW(PlexaUnified::reflect<Workshop>("Workshop2").method("add", &Workshop::add, {"a"}),
+// A braced list of literal names is counted at compile time (compile-fail/ParameterNameCount);
+// names made at run time are counted when the member is added.
+TEST_F(BuilderSignatures, ParameterNamesMadeAtRunTimeMustMatchTheParameterCount) {
+    const std::vector<std::string> names{"a"};
+    EXPECT_THROW(PlexaUnified::reflect<Workshop>("Workshop2").method("add", &Workshop::add, names),
                  std::invalid_argument);
 }
 
