@@ -108,6 +108,13 @@ int main(int argc, char** argv) {
                    "own uid is served");
     app.add_option("--recent-objects", recentObjects,
                    "how many of the objects handed out last the bridge keeps alive (default 64)");
+    std::string traceFile;
+    bool stallMonitor = false;
+    app.add_option("--trace", traceFile,
+                   "record task, call and load events and write them as a Chrome trace to this "
+                   "file on WriteTrace, on SIGTERM/SIGINT and at exit");
+    app.add_flag("--stall-monitor", stallMonitor,
+                 "watch the dispatcher thread for stalls while nothing is queued (StallDetected)");
     app.set_version_flag("--version",
                          std::string("plexa-busd ") + PlexaUnified::FrameworkVersion::text());
     app.footer(
@@ -178,6 +185,8 @@ int main(int argc, char** argv) {
     options.name = name;
     options.revealSecrets = revealSecrets;
     options.recentObjects = recentObjects;
+    options.traceFile = traceFile;
+    options.stallMonitor = stallMonitor;
     for (unsigned int uid : allowUids)
         options.allowedUids.insert(static_cast<uid_t>(uid));
     options.onClosed = [&stop, &code, wake](const std::string& reason) {
@@ -205,6 +214,7 @@ int main(int argc, char** argv) {
             int signal = 0;
             sigwait(&stopSignals, &signal);
             bridge->requestStop();
+            bridge->writeTrace();  // here, not in a signal handler
             stop = true;
             wake();
             std::unique_lock<std::mutex> lock(finishedLock);
