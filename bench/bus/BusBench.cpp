@@ -8,7 +8,9 @@
 // With PLEXA_BUSD_BASELINE=<plexa-busd of another build> (and PLEXA_BUSD_BASELINE_RESOURCES=<its
 // resources folder>) a second bridge from that build serves as org.plexa.Baseline on the same bus,
 // so a change can be measured against the build before it in one run
-// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=N).
+// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=N). A third bridge of this
+// build, started with --trace, serves as org.plexa.Traced: the cost of tracing per call (two
+// events: the dispatcher's task and the bridge's Call event).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -107,10 +109,11 @@ public:
     pid_t bridge() const { return bridge_; }
     pid_t peer() const { return peer_; }
     pid_t baseline() const { return baseline_; }
+    pid_t traced() const { return traced_; }
 
     ~World() {
         sd_bus_flush_close_unref(client_);
-        for (pid_t pid : {bridge_, baseline_, peer_, daemon_}) {
+        for (pid_t pid : {bridge_, traced_, baseline_, peer_, daemon_}) {
             if (pid > 0) {
                 kill(pid, SIGTERM);
                 waitpid(pid, nullptr, 0);
@@ -146,6 +149,9 @@ private:
         fclose(in);
         bridge_ =
             spawn({PLEXA_BUSD_BINARY, "--bus", address, "--resources", PLEXA_SAMPLE_RESOURCES});
+        traced_ =
+            spawn({PLEXA_BUSD_BINARY, "--bus", address, "--name", "org.plexa.Traced", "--resources",
+                   PLEXA_SAMPLE_RESOURCES, "--trace", folder_ + "/trace.json"});
         peer_ = spawn({"/proc/self/exe", "--serve-peer", address});
         const char* baseline = std::getenv("PLEXA_BUSD_BASELINE");
         const char* baselineResources = std::getenv("PLEXA_BUSD_BASELINE_RESOURCES");
@@ -158,6 +164,7 @@ private:
             throw std::runtime_error("cannot connect the client");
         waitForName("org.plexa.Unified");
         waitForName("org.example.Peer");
+        waitForName("org.plexa.Traced");
         if (baseline_ > 0)
             waitForName("org.plexa.Baseline");
     }
@@ -187,6 +194,7 @@ private:
     pid_t bridge_ = -1;
     pid_t peer_ = -1;
     pid_t baseline_ = -1;
+    pid_t traced_ = -1;
     sd_bus* client_ = nullptr;
 };
 
@@ -242,6 +250,12 @@ void BM_BusRoundTrip_Bridge(benchmark::State& state) {
               "org.plexa.Unified.AccountService", World::get().bridge());
 }
 BENCHMARK(BM_BusRoundTrip_Bridge)->UseRealTime();
+
+void BM_BusRoundTrip_BridgeTracing(benchmark::State& state) {
+    roundTrip(state, "org.plexa.Traced", "/org/plexa/Unified/AccountService",
+              "org.plexa.Unified.AccountService", World::get().traced());
+}
+BENCHMARK(BM_BusRoundTrip_BridgeTracing)->UseRealTime();
 
 void BM_BusRoundTrip_Baseline(benchmark::State& state) {
     if (World::get().baseline() <= 0) {
