@@ -32,6 +32,9 @@
 
 #include <systemd/sd-bus.h>
 
+#include "foundation/TraceRecorder.h"
+#include "host/CallStatistics.h"
+
 extern char** environ;
 
 namespace {
@@ -272,6 +275,39 @@ void BM_BusRoundTrip_SdBusPeer(benchmark::State& state) {
               World::get().peer());
 }
 BENCHMARK(BM_BusRoundTrip_SdBusPeer)->UseRealTime();
+
+// What the bridge adds to every call it answers, alone: one CallStatistics::record among 24 keys
+// (the two clock reads around the call are the dispatcher's kind, measured in dispatcher_bench).
+void BM_CallStatistics_Record(benchmark::State& state) {
+    static PlexaUnified::CallStatistics statistics;
+    static const std::vector<std::string> members = [] {
+        std::vector<std::string> names;
+        for (int i = 0; i < 24; ++i)
+            names.push_back("findAuthenticatorId" + std::to_string(i));
+        return names;
+    }();
+    std::size_t i = static_cast<std::size_t>(state.thread_index());
+    for (auto _ : state) {
+        statistics.record("org.plexa.Unified.AccountService", members[i++ % members.size()],
+                          PlexaUnified::HostOutcomeKind::Success, 40'000);
+    }
+}
+BENCHMARK(BM_CallStatistics_Record)->Threads(1)->Threads(4)->UseRealTime();
+
+// The cost of one trace event while tracing is on: a Call event with a member's name.
+void BM_TraceRecorder_CallEvent(benchmark::State& state) {
+    if (state.thread_index() == 0)
+        plexa::TraceRecorder::start();
+    std::int64_t start = 0;
+    for (auto _ : state) {
+        plexa::TraceRecorder::record(plexa::TraceRecorder::Category::Call,
+                                     "org.plexa.Unified.AccountService.findAuthenticatorId",
+                                     start++, 40'000);
+    }
+    if (state.thread_index() == 0)
+        plexa::TraceRecorder::stop();
+}
+BENCHMARK(BM_TraceRecorder_CallEvent)->Threads(1)->Threads(4)->UseRealTime();
 
 }  // namespace
 
