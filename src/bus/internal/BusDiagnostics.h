@@ -35,7 +35,9 @@ namespace PlexaUnified::Bus {
 //
 // Every call the router answers is counted in `statistics()`; the router calls `record`.
 // Reading Dispatcher (or GetAll) takes a dispatcher snapshot, which ends the "longest task
-// since the previous snapshot" period for every reader.
+// since the previous snapshot" period for every reader. Without a dispatcher in the options (the
+// router's tests), Dispatcher, Pool and Libraries read as zeros and empty lists and nothing of
+// the framework is built.
 //
 // Thread-safety: dispatcher thread only, except `record`, `statistics` and `writeTraceFile`,
 // which are thread-safe.
