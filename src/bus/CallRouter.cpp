@@ -103,6 +103,9 @@ Outgoing CallRouter::route(const IncomingCall& call) {
         (name == BusErrors::kUnknownObject || name == BusErrors::kUnknownInterface ||
          name == BusErrors::kUnknownMethod)) {
         diagnostics_->record("", "(unknown)", kind, start, duration);
+    } else if (kind == HostOutcomeKind::ServiceNotLoaded) {
+        // The path is a listed service's; the interface and member may be invented.
+        diagnostics_->record(call.path, "(service unavailable)", kind, start, duration);
     } else {
         diagnostics_->record(call.interface, call.member, kind, start, duration);
     }

@@ -73,7 +73,7 @@ TEST(BusDiagnostics, PropertiesHoldTheFrameworkAndCallFiguresAsTypedValues) {
         << out;
     EXPECT_TRUE(has(out, "member - (unknown) 1 1 MemberNotFound=1 UInt64 ordered\n")) << out;
     EXPECT_TRUE(has(out,
-                    "member org.plexa.Unified.BrokenService anything 1 1 "
+                    "member /org/plexa/Unified/BrokenService (service unavailable) 1 1 "
                     "ServiceNotLoaded=1 UInt64 ordered\n"))
         << out;
     // Busiest first: bump's three calls lead.
