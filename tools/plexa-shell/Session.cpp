@@ -1,6 +1,8 @@
 // What one shell session holds, and the steps every command shares.
 #include "Session.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -197,6 +199,17 @@ Failure noObject(const std::string& guid) {
 }  // namespace
 
 Result<std::shared_ptr<ReturnValue>> Session::execute(const PreparedPath& prepared) {
+    const auto started = std::chrono::steady_clock::now();
+    auto value = executeUntimed(prepared);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    calls_.record(prepared.start == PreparedPath::Start::Service ? prepared.pieces.front()
+                                                                 : std::string(kObjectStart),
+                  prepared.pieces.back(),
+                  std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    return value;
+}
+
+Result<std::shared_ptr<ReturnValue>> Session::executeUntimed(const PreparedPath& prepared) {
     if (prepared.start == PreparedPath::Start::ObjectStep) {
         // The interpreter's own form: the path as written, the GUID a parameter of its first step.
         auto request = std::make_shared<Request>(prepared.path);
