@@ -59,6 +59,8 @@ TEST(PlexaShellStats, JsonGivesOneTypedObjectPerSectionWithTheSessionsCalls) {
     EXPECT_EQ(members[0]["calls"], 2);
     EXPECT_EQ(members[1]["member"], "serviceId");
     EXPECT_EQ(members[1]["calls"], 1);
+    EXPECT_EQ(members[0]["failures"], 0);
+    EXPECT_EQ(lines[6]["unrecordedCalls"], 0);
     EXPECT_GE(members[0]["maxMicros"].get<long long>(), members[0]["meanMicros"].get<long long>());
 }
 
@@ -69,8 +71,9 @@ TEST(PlexaShellStats, TextShowsEveryBlockAndFailedCallsCountToo) {
                               "busiest members\n", "  stalls:         0\n"})
         EXPECT_THAT(run.out, HasSubstr(block));
     EXPECT_THAT(run.out, testing::ContainsRegex("  Contacts +injected +load [0-9.]+ ms"));
-    EXPECT_THAT(run.out, testing::ContainsRegex("ContactService/contactCount +2 calls, mean"));
-    EXPECT_THAT(run.out, testing::ContainsRegex("ContactService/nothingHere +1 calls"));
+    EXPECT_THAT(run.out,
+                testing::ContainsRegex("ContactService/contactCount +2 calls, 0 failed, mean"));
+    EXPECT_THAT(run.out, testing::ContainsRegex("ContactService/nothingHere +1 calls, 1 failed"));
 }
 
 TEST(PlexaShellStats, BeforeAnyCallNoMemberAndMembersBoundsTheList) {

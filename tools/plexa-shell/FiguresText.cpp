@@ -76,10 +76,13 @@ void writeMembers(std::ostream& out, const json& s) {
     for (const auto& member : members) {
         out << "  " << std::left << std::setw(36)
             << (field(member, "service") + "/" + field(member, "member")) << ' ' << std::right
-            << std::setw(6) << field(member, "calls") << " calls, mean "
-            << field(member, "meanMicros") << " us, max " << field(member, "maxMicros")
-            << " us, p99 <= " << field(member, "p99Micros") << " us\n";
+            << std::setw(6) << field(member, "calls") << " calls, " << field(member, "failures")
+            << " failed, mean " << field(member, "meanMicros")
+            << " us, p99 <= " << field(member, "p99Micros") << " us, max "
+            << field(member, "maxMicros") << " us\n";
     }
+    if (s.value("unrecordedCalls", 0) > 0)
+        out << "  (" << field(s, "unrecordedCalls") << " calls of further members not counted)\n";
 }
 
 }  // namespace

@@ -60,17 +60,21 @@ json librariesSection(Session& session) {
     return {{"section", "libraries"}, {"libraries", libraries}};
 }
 
-json membersSection(const MemberCalls& calls, std::size_t limit) {
+json membersSection(const PlexaUnified::CallStatistics& calls, std::size_t limit) {
+    const auto figures = calls.snapshot(limit);
     json members = json::array();
-    for (const auto& member : calls.busiest(limit)) {
-        members.push_back({{"service", member.service},
+    for (const auto& member : figures.members) {
+        members.push_back({{"service", member.scope},
                            {"member", member.member},
-                           {"calls", member.figures.count},
-                           {"meanMicros", member.figures.meanMicros()},
-                           {"maxMicros", member.figures.maxMicros},
-                           {"p99Micros", member.figures.percentileMicros(0.99)}});
+                           {"calls", member.calls},
+                           {"failures", member.failures},
+                           {"meanMicros", member.latency.meanMicros()},
+                           {"p50Micros", member.latency.percentileMicros(0.5)},
+                           {"p99Micros", member.latency.percentileMicros(0.99)},
+                           {"maxMicros", member.latency.maxMicros}});
     }
-    return {{"section", "members"}, {"members", members}};
+    return {
+        {"section", "members"}, {"members", members}, {"unrecordedCalls", figures.unrecordedCalls}};
 }
 
 }  // namespace

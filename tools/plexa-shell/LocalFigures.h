@@ -14,7 +14,8 @@ class Session;
 // with "section" set: "dispatcher" (the services dispatcher's snapshot), "pool" (the background
 // dispatcher's pool), "libraries" (every library record's load state, load and injection time in
 // microseconds, error) and "members" (the `members` busiest members of the session's own calls,
-// with calls and mean, maximum and 99th-percentile latency in microseconds). Field names are the
+// with calls, failures and mean, median, 99th-percentile and maximum latency in microseconds,
+// and the calls a full statistics table counted under no member). Field names are the
 // snapshot's; a name with no running task is null. Reading resets the dispatcher's "longest task
 // since the previous snapshot".
 //

@@ -1,9 +1,8 @@
 // What one shell session holds, and the steps every command shares.
 #include "Session.h"
 
-#include <chrono>
-
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <limits>
 
@@ -202,9 +201,14 @@ Result<std::shared_ptr<ReturnValue>> Session::execute(const PreparedPath& prepar
     const auto started = std::chrono::steady_clock::now();
     auto value = executeUntimed(prepared);
     const auto elapsed = std::chrono::steady_clock::now() - started;
+    // A failure the framework gave no kind of (a service the shell could not reach) still fails.
+    auto kind = HostOutcomeKind::Success;
+    if (!value)
+        kind = value.failure().kind == HostOutcomeKind::Success ? HostOutcomeKind::ServiceNotFound
+                                                                : value.failure().kind;
     calls_.record(prepared.start == PreparedPath::Start::Service ? prepared.pieces.front()
                                                                  : std::string(kObjectStart),
-                  prepared.pieces.back(),
+                  prepared.pieces.back(), kind,
                   std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
     return value;
 }
