@@ -1,7 +1,7 @@
-// `stats`: what the framework is doing, once: the services dispatcher, the background pool, the
-// libraries and the busiest members of the shell's own calls.
+// `stats`: what the framework (or, with --bus, a running bridge) is doing, once: the services
+// dispatcher, the background pool, the libraries and the busiest members of the shell's own calls.
+#include "FigureSource.h"
 #include "FiguresText.h"
-#include "LocalFigures.h"
 #include "Printer.h"
 #include "Session.h"
 #include "ShellCommand.h"
@@ -13,25 +13,31 @@ namespace {
 class StatsCommand : public ShellCommand {
 public:
     std::string name() const override { return "stats"; }
-    std::string usage() const override { return "stats [--members N]"; }
+    std::string usage() const override {
+        return "stats [--members N] [--bus ADDRESS [--name NAME]]";
+    }
 
     CLI::App* declare(CLI::App& app) override {
         auto* command = app.add_subcommand(
             "stats",
             "show the services dispatcher, the background pool, the libraries and the busiest "
             "members once");
-        command->add_option("--members", members_, "show at most N members (default 10)")
-            ->check(CLI::Range(0, 1000));
+        source_.declare(*command);
         return command;
     }
 
     Outcome run(Session& session, Printer& printer) override {
-        const auto sections = localFigures(session, static_cast<std::size_t>(members_));
+        auto reader = source_.open(session);
+        if (!reader)
+            return reader.failure();
+        auto sections = (*reader)();
+        if (!sections)
+            return sections.failure();
         if (!printer.json()) {
-            writeFigures(printer.text(), sections);
+            writeFigures(printer.text(), *sections);
             return done();
         }
-        for (auto section : sections) {
+        for (auto section : *sections) {
             section["command"] = "stats";
             printer.emit(std::move(section));
         }
@@ -39,7 +45,7 @@ public:
     }
 
 private:
-    int members_ = 10;
+    FigureSource source_;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 // busiest members, refreshed once a second until q or Ctrl-C.
 #include <fcntl.h>
 
-#include "LocalFigures.h"
+#include "FigureSource.h"
 #include "Printer.h"
 #include "Session.h"
 #include "ShellCommand.h"
@@ -15,15 +15,16 @@ namespace {
 class TopCommand : public ShellCommand {
 public:
     std::string name() const override { return "top"; }
-    std::string usage() const override { return "top [--members N] [--ticks-fd FD]"; }
+    std::string usage() const override {
+        return "top [--members N] [--bus ADDRESS [--name NAME]] [--ticks-fd FD]";
+    }
 
     CLI::App* declare(CLI::App& app) override {
         auto* command = app.add_subcommand(
             "top",
             "show the services dispatcher, the background pool, the libraries and the busiest "
             "members, refreshed once a second; q or Ctrl-C quits");
-        command->add_option("--members", members_, "show at most N members (default 10)")
-            ->check(CLI::Range(0, 1000));
+        source_.declare(*command);
         command
             ->add_option("--ticks-fd", ticksFd_,
                          "refresh once for every byte read from the open file descriptor FD "
@@ -36,11 +37,10 @@ public:
         if (ticksFd_ && fcntl(*ticksFd_, F_GETFD) < 0)
             return Failure::badInput("--ticks-fd " + std::to_string(*ticksFd_) +
                                      " is not an open file descriptor");
-        const auto members = static_cast<std::size_t>(members_);
-        TopView view(
-            session, printer,
-            [&]() -> Result<std::vector<nlohmann::json>> { return localFigures(session, members); },
-            ticksFd_);
+        auto reader = source_.open(session);
+        if (!reader)
+            return reader.failure();
+        TopView view(session, printer, std::move(*reader), ticksFd_);
         auto frames = view.run();
         if (!frames)
             return frames.failure();
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    int members_ = 10;
+    FigureSource source_;
     std::optional<int> ticksFd_;
 };
 
