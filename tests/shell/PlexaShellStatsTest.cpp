@@ -144,7 +144,7 @@ TEST(PlexaShellTop, OnATerminalRefreshesOnTheTestsTicksAndQuitsOnQOrCtrlC) {
         EXPECT_THAT(frame, HasSubstr("plexa> "));           // back at the prompt after top
         EXPECT_THAT(run.out, Not(HasSubstr("error:")));
         if (const char* capture = std::getenv("PLEXA_TOP_CAPTURE"); capture && quit[0] == 'q')
-            std::ofstream(capture) << frame.substr(0, frame.find("plexa> "));
+            std::ofstream(capture) << frame.substr(0, frame.rfind('\n', frame.find("plexa> ")) + 1);
     }
     fs::remove_all(home);
 }
