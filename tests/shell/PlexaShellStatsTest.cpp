@@ -73,7 +73,7 @@ TEST(PlexaShellStats, TextShowsEveryBlockAndFailedCallsCountToo) {
     EXPECT_THAT(run.out, testing::ContainsRegex("  Contacts +injected +load [0-9.]+ ms"));
     EXPECT_THAT(run.out,
                 testing::ContainsRegex("ContactService/contactCount +2 calls, 0 failed, mean"));
-    EXPECT_THAT(run.out, testing::ContainsRegex("ContactService/nothingHere +1 calls, 1 failed"));
+    EXPECT_THAT(run.out, testing::ContainsRegex("ContactService/nothingHere +1 call, 1 failed"));
 }
 
 TEST(PlexaShellStats, BeforeAnyCallNoMemberAndMembersBoundsTheList) {
@@ -139,7 +139,7 @@ TEST(PlexaShellTop, OnATerminalRefreshesOnTheTestsTicksAndQuitsOnQOrCtrlC) {
         const std::string frame = run.out.substr(last + 4);
         EXPECT_THAT(frame, HasSubstr("services dispatcher\r\n"));
         EXPECT_THAT(frame, HasSubstr("background pool\r\n"));
-        EXPECT_THAT(frame, testing::ContainsRegex("ContactService/contactCount +1 calls"));
+        EXPECT_THAT(frame, testing::ContainsRegex("ContactService/contactCount +1 call,"));
         EXPECT_THAT(run.out, Not(HasSubstr("refresh 4")));  // no clock but the test's ticks
         EXPECT_THAT(frame, HasSubstr("plexa> "));           // back at the prompt after top
         EXPECT_THAT(run.out, Not(HasSubstr("error:")));

@@ -76,7 +76,8 @@ void writeMembers(std::ostream& out, const json& s) {
     for (const auto& member : members) {
         out << "  " << std::left << std::setw(36)
             << (field(member, "service") + "/" + field(member, "member")) << ' ' << std::right
-            << std::setw(6) << field(member, "calls") << " calls, " << field(member, "failures")
+            << std::setw(6) << field(member, "calls")
+            << (member.value("calls", 0) == 1 ? " call, " : " calls, ") << field(member, "failures")
             << " failed, mean " << field(member, "meanMicros")
             << " us, p99 <= " << field(member, "p99Micros") << " us, max "
             << field(member, "maxMicros") << " us\n";
