@@ -149,6 +149,33 @@ TEST(PlexaShellTop, OnATerminalRefreshesOnTheTestsTicksAndQuitsOnQOrCtrlC) {
     fs::remove_all(home);
 }
 
+// The one real-time case: the default refresh, once a second. The second frame's "longest task
+// since the last look" covers the second between the frames, when nothing but top pumps: the
+// simulation's changes ran there only if top kept the services queue going.
+TEST(PlexaShellTop, RefreshesEverySecondAndKeepsPumpingTheServicesQueue) {
+    const fs::path home =
+        fs::path(testing::TempDir()) / ("plexa-shell-home-top-pump-" + std::to_string(getpid()));
+    fs::create_directories(home);
+    auto run = runShellOnTerminalInStages(
+        onSamples({}),
+        {{"set PresenceService/simulationPeriod int:5\nset PresenceService/simulationSteps "
+          "long:0\nfeature start 41\ntop\n",
+          "refresh 2, q quits"},
+         {"q", ""},
+         {"feature stop 41\nquit\n", ""}},
+        home.string());
+    EXPECT_FALSE(run.hung) << run.describe();
+    EXPECT_EQ(run.exitCode, 0) << run.describe();
+    const auto second = run.out.find("refresh 2, q quits");
+    ASSERT_NE(second, std::string::npos) << run.describe();
+    const std::string frame =
+        run.out.substr(second, run.out.find("busiest members", second) - second);
+    EXPECT_THAT(run.out, Not(HasSubstr("error:")));
+    EXPECT_THAT(frame, HasSubstr("longest since last look: PresenceSimulation::applyRemoteChange"))
+        << run.describe();
+    fs::remove_all(home);
+}
+
 TEST(PlexaShellTop, JsonGivesEachFrameAsSectionsAndEndOfInputQuits) {
     auto run = runShell(onSamples({"--json", "top"}), "");
     ASSERT_EQ(run.exitCode, 0) << run.describe();
