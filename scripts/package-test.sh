@@ -31,9 +31,11 @@ trap cleanup EXIT
 fail() { echo "package test: FAIL: $*" >&2; exit 1; }
 step() { echo "package test: $*" >&2; }
 
-# 1. The four packages and what each holds.
+# 1. The four packages and what each holds. The runtime package is named after the SONAME's
+# version (libplexaunified0.8 holds libPlexaUnified.so.0.8).
+soversion=${runtime#libplexaunified}
 declare -A holds=(
-  [$runtime]="./usr/lib/$triplet/libPlexaUnified.so.0 ./usr/lib/$triplet/libPlexaUnifiedBus.so.0 ./usr/lib/$triplet/libplexalogger.so.0 ./usr/lib/$triplet/libTovikCoreUtils.so.0"
+  [$runtime]="./usr/lib/$triplet/libPlexaUnified.so.$soversion ./usr/lib/$triplet/libPlexaUnifiedBus.so.$soversion ./usr/lib/$triplet/libplexalogger.so.0 ./usr/lib/$triplet/libTovikCoreUtils.so.0"
   [libplexaunified-dev]="./usr/include/PlexaUnified/framework/UnifiedFactory.h ./usr/include/PlexaUnified/bus/BusBridge.h ./usr/lib/$triplet/libPlexaUnified.so ./usr/lib/$triplet/libPlexaUnifiedBus.so ./usr/lib/$triplet/cmake/PlexaUnified/PlexaUnifiedConfig.cmake ./usr/lib/$triplet/cmake/PlexaUnified/PlexaPlugin.cmake ./usr/lib/$triplet/pkgconfig/PlexaUnified.pc ./usr/lib/$triplet/pkgconfig/PlexaUnifiedBus.pc"
   [plexa-unified-tools]="./usr/bin/plexa-shell ./usr/bin/plexa-busd ./usr/share/man/man1/plexa-shell.1.gz ./usr/share/man/man1/plexa-busd.1.gz ./usr/share/bash-completion/completions/plexa-shell ./usr/share/bash-completion/completions/plexa-busd ./usr/share/dbus-1/services/org.plexa.Unified.service ./usr/lib/systemd/user/plexa-busd.service"
   [plexa-unified-samples]="./usr/lib/$triplet/plexa-unified/resources/services/Contacts/Contacts.so ./usr/lib/$triplet/plexa-unified/resources/services/Contacts/Contacts.xml ./usr/lib/$triplet/plexa-unified/resources/services/Presence/Presence.so ./usr/lib/$triplet/plexa-unified/resources/services/Accounts/Accounts.so"

@@ -2,6 +2,7 @@
 #include "Session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <limits>
 
@@ -197,6 +198,22 @@ Failure noObject(const std::string& guid) {
 }  // namespace
 
 Result<std::shared_ptr<ReturnValue>> Session::execute(const PreparedPath& prepared) {
+    const auto started = std::chrono::steady_clock::now();
+    auto value = executeUntimed(prepared);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    // A failure the framework gave no kind of (a service the shell could not reach) still fails.
+    auto kind = HostOutcomeKind::Success;
+    if (!value)
+        kind = value.failure().kind == HostOutcomeKind::Success ? HostOutcomeKind::ServiceNotFound
+                                                                : value.failure().kind;
+    calls_.record(prepared.start == PreparedPath::Start::Service ? prepared.pieces.front()
+                                                                 : std::string(kObjectStart),
+                  prepared.pieces.back(), kind,
+                  std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    return value;
+}
+
+Result<std::shared_ptr<ReturnValue>> Session::executeUntimed(const PreparedPath& prepared) {
     if (prepared.start == PreparedPath::Start::ObjectStep) {
         // The interpreter's own form: the path as written, the GUID a parameter of its first step.
         auto request = std::make_shared<Request>(prepared.path);

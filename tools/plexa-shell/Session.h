@@ -14,6 +14,7 @@
 #include "PropertyWatch.h"
 #include "Result.h"
 #include "ServiceDirectory.h"
+#include "host/CallStatistics.h"
 #include "host/HostSession.h"
 #include "interpreter/Interpreter.h"
 
@@ -94,11 +95,16 @@ public:
     Result<std::shared_ptr<PlexaUnified::FormalParameter>> makeParameter(const ParameterText& text,
                                                                          const std::string& where);
     // Runs the prepared request; a failure with the interpreter's message, or for plug-in code
-    // that threw "plug-in code threw <what>".
+    // that threw "plug-in code threw <what>". Every request run is counted in calls(), under the
+    // service it starts at (kObjectStart for a business object) and the step it ends in, with
+    // its outcome.
     Result<std::shared_ptr<PlexaUnified::ReturnValue>> execute(const PreparedPath& prepared);
     // Subscribes to the property the prepared path ends in; `subscription`'s path is the steps.
     Result<std::weak_ptr<PlexaUnified::PropertyNotifierConnection>> subscribe(
         const PreparedPath& prepared, std::shared_ptr<PlexaUnified::Subscription> subscription);
+
+    // The calls run so far, per service and member.
+    const PlexaUnified::CallStatistics& calls() const { return calls_; }
 
     // The reflector the path's pieces reach through property reads alone (no method is called),
     // or empty: for completion and for checks before a request.
@@ -127,6 +133,8 @@ public:
     std::vector<Failure> shutdown();
 
 private:
+    Result<std::shared_ptr<PlexaUnified::ReturnValue>> executeUntimed(const PreparedPath& prepared);
+
     PlexaUnified::ServiceFactory* factory_;
     std::shared_ptr<PlexaUnified::UnifiedFactory> unified_;
     LogCollector collector_;
@@ -136,6 +144,7 @@ private:
     std::map<std::string, std::unique_ptr<PropertyWatch>> watches_;
     // For paths written with the interpreter's own "UnifiedBusinessObject" step.
     PlexaUnified::Interpreter interpreter_;
+    PlexaUnified::CallStatistics calls_;
 };
 
 // The text of the exception being handled (inside a catch block only).

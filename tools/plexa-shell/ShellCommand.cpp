@@ -15,6 +15,8 @@ std::vector<std::unique_ptr<ShellCommand>> makeShellCommands() {
     commands.push_back(makeUnwatchCommand());
     commands.push_back(makeFeatureCommand());
     commands.push_back(makeAuthCommand());
+    commands.push_back(makeStatsCommand());
+    commands.push_back(makeTopCommand());
     return commands;
 }
 

@@ -63,5 +63,7 @@ std::unique_ptr<ShellCommand> makeWatchCommand();
 std::unique_ptr<ShellCommand> makeUnwatchCommand();
 std::unique_ptr<ShellCommand> makeFeatureCommand();
 std::unique_ptr<ShellCommand> makeAuthCommand();
+std::unique_ptr<ShellCommand> makeStatsCommand();
+std::unique_ptr<ShellCommand> makeTopCommand();
 
 }  // namespace PlexaShell
