@@ -2,6 +2,7 @@
 #include "foundation/LatencyHistogram.h"
 
 #include <bit>
+#include <cmath>
 
 namespace plexa {
 
@@ -40,7 +41,8 @@ std::uint64_t LatencyHistogram::Figures::percentileMicros(double fraction) const
     if (inBuckets == 0)
         return 0;
     const double clamped = fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
-    auto rank = static_cast<std::uint64_t>(clamped * static_cast<double>(inBuckets));
+    // The quantile is the event at rank ceil(fraction * n): with 10 events, p99 is the 10th.
+    auto rank = static_cast<std::uint64_t>(std::ceil(clamped * static_cast<double>(inBuckets)));
     if (rank == 0)
         rank = 1;
     std::uint64_t seen = 0;

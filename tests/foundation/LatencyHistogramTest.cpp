@@ -47,6 +47,16 @@ TEST(LatencyHistogram, FiguresAndQuantiles) {
     EXPECT_EQ(figures.percentileMicros(1.0), 8192u);
 }
 
+TEST(LatencyHistogram, AHighQuantileOfFewEventsIsNotRoundedDown) {
+    LatencyHistogram histogram;
+    for (int i = 0; i < 9; ++i)
+        histogram.record(1'000);  // 1 us: bucket 0
+    histogram.record(11'000);     // 11 us: bucket 3
+    const auto figures = histogram.read();
+    EXPECT_EQ(figures.percentileMicros(0.99), 16u);  // the 10th of 10 events
+    EXPECT_EQ(figures.percentileMicros(0.9), 2u);    // the 9th
+}
+
 TEST(LatencyHistogram, ConcurrentRecordsAreAllCounted) {
     LatencyHistogram histogram;
     std::vector<std::thread> threads;
