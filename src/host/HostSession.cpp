@@ -52,9 +52,6 @@ ServiceLookup HostSession::lookUpService(const std::string& name) {
     ServiceLookup lookup;
     lookup.name = withoutPrefix(name);
     try {
-        if (auto record = UnifiedFactoryAccess::libraryRecordOfService(lookup.name)) {
-            lookup.listed = true;
-        }
         lookup.service = ServiceFactory::getInstance()->getService(lookup.name);
         if (auto record = UnifiedFactoryAccess::libraryRecordOfService(lookup.name)) {
             lookup.listed = true;

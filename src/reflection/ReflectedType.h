@@ -29,19 +29,32 @@
 
 namespace PlexaUnified {
 
-// The text form of a structure value, as structure<S>().text(...) recorded it; the empty text
-// until then. Filled while a plug-in registers its reflection, read afterwards.
+class StructureTextForm;
+
+// The text of `value` (a structure of the form's type) in the generated text form `form`.
+PLEXA_EXPORT std::string structureTextOf(const StructureTextForm& form, const void* value);
+
+// The text form of a structure value, as structure<S>().text(...) recorded it, or else the form
+// structure<S>().field(...) generated; the empty text until then. Filled while a plug-in
+// registers its reflection, read afterwards.
 template <class S>
 struct StructureText {
     // The recorded text form of `value`, or the empty text when none was recorded.
     static std::string of(const S& value) {
-        const auto& render = function();
-        return render ? render(value) : std::string();
+        if (const auto& render = function())
+            return render(value);
+        if (const auto& generated = form())
+            return structureTextOf(*generated, &value);
+        return std::string();
     }
     // The recorded renderer (empty until structure<S>().text(...) sets it).
     static std::function<std::string(const S&)>& function() {
         static std::function<std::string(const S&)> render;
         return render;
+    }
+    static std::shared_ptr<const StructureTextForm>& form() {
+        static std::shared_ptr<const StructureTextForm> generated;
+        return generated;
     }
 };
 

@@ -15,15 +15,14 @@
 #include "reflection/BuiltProperty.h"
 #include "reflection/BuiltinValueType.h"
 #include "reflection/EnumerationValue.h"
-#include "reflection/FieldText.h"
 #include "reflection/FormalParameter.h"
 #include "reflection/Properties.h"
 #include "reflection/ReflectedName.h"
 #include "reflection/ReflectedType.h"
 #include "reflection/Reflector.h"
 #include "reflection/ReflectorFactory.h"
-#include "reflection/StructureLayout.h"
-#include "reflection/TypeCatalogue.h"
+#include "reflection/StructureFieldCodec.h"
+#include "reflection/StructureTextForm.h"
 
 namespace PlexaUnified {
 
@@ -36,58 +35,57 @@ struct StructureField {
     std::function<std::shared_ptr<ReturnValue>(const S&)> read;
 };
 
-// How a field of a structure registered with fields is written as text, read from text and
-// taken from a parameter of its type (data members of a built-in or enumeration type only).
-template <class S>
-struct StructureFieldCodec {
-    std::function<std::string(const S&)> write;
-    std::function<bool(S&, const std::string&)> read;
-    std::function<bool(S&, const FormalParameter*)> take;
-};
-
 namespace detail {
 
-// The codec of a data member of a built-in value type (secure strings excepted: a structure's
-// text is shown) or of a registered enumeration; std::nullopt for any other field.
-template <class S, class M>
-std::optional<StructureFieldCodec<S>> fieldCodec(M S::*member) {
-    if constexpr (Builtin<M> && !std::is_same_v<M, plexa::SecureString>) {
-        return StructureFieldCodec<S>{
-            [member](const S& value) { return BuiltinValueType<M>::toText(value.*member); },
-            [member](S& value, const std::string& text) {
-                try {
-                    value.*member = BuiltinValueType<M>::fromText(text);
-                    return true;
-                } catch (...) {
-                    return false;  // a text the field's type refuses: no parameter
-                }
-            },
-            [member](S& value, const FormalParameter* parameter) {
-                const auto* actual = actualParameterCast<M>(parameter);
-                if (actual == nullptr)
-                    return false;
-                value.*member = actual->getParameterValue();
-                return true;
-            }};
-    } else if constexpr (Enumeration<M>) {
-        return StructureFieldCodec<S>{
-            [member](const S& value) { return EnumerationTable<M>::nameOf(value.*member); },
-            [member](S& value, const std::string& text) {
-                auto found = EnumerationTable<M>::find(text);
-                if (found)
-                    value.*member = *found;
-                return found.has_value();
-            },
-            [member](S& value, const FormalParameter* parameter) {
-                const auto* actual = actualParameterCast<EnumerationValue<M>>(parameter);
-                if (actual == nullptr || !actual->getParameterValue().value)
-                    return false;
-                value.*member = *actual->getParameterValue().value;
-                return true;
-            }};
-    } else {
-        return std::nullopt;
+// The codec of a field of enumeration type `E`.
+template <class E>
+class EnumerationFieldCodec final : public StructureFieldCodec {
+public:
+    static const StructureFieldCodec& instance() {
+        static const EnumerationFieldCodec codec;
+        return codec;
     }
+    std::string write(const void* field) const override {
+        return EnumerationTable<E>::nameOf(*static_cast<const E*>(field));
+    }
+    bool read(void* field, const std::string& text) const override {
+        auto found = EnumerationTable<E>::find(text);
+        if (found)
+            *static_cast<E*>(field) = *found;
+        return found.has_value();
+    }
+    bool take(void* field, const FormalParameter* parameter) const override {
+        const auto* actual = actualParameterCast<EnumerationValue<E>>(parameter);
+        if (actual == nullptr || !actual->getParameterValue().value)
+            return false;
+        *static_cast<E*>(field) = *actual->getParameterValue().value;
+        return true;
+    }
+};
+
+// Where the data member `member` sits in an `S`.
+template <class S, class M>
+class MemberFieldAccess final : public StructureFieldAccess {
+public:
+    explicit MemberFieldAccess(M S::*member) : member_(member) {}
+    void* of(void* structure) const override { return &(static_cast<S*>(structure)->*member_); }
+
+private:
+    M S::*member_;
+};
+
+// Fields of these types have a text form: the built-ins but plexa::SecureString (whose text would
+// show in the structure's), and registered enumerations.
+template <class M>
+inline constexpr bool kTextField =
+    (Builtin<M> && !std::is_same_v<M, plexa::SecureString>) || Enumeration<M>;
+
+template <class M>
+const StructureFieldCodec& fieldCodecOf() {
+    if constexpr (Enumeration<M>)
+        return EnumerationFieldCodec<M>::instance();
+    else
+        return builtinFieldCodec<M>();
 }
 
 }  // namespace detail
@@ -216,14 +214,12 @@ public:
     StructureBuilder& field(std::string fieldName, F read) {
         using Value = std::remove_cvref_t<std::invoke_result_t<F, const S&>>;
         using Type = ReflectedType<Value>;
-        std::optional<StructureFieldCodec<S>> codec;
-        if constexpr (std::is_member_object_pointer_v<F>)
-            codec = detail::fieldCodec<S>(read);
-        if (codec)
-            state_->codecs.push_back(std::move(*codec));
-        else
-            state_->textless = true;
-        state_->layout.push_back({fieldName, Type::text()});
+        if constexpr (std::is_member_object_pointer_v<F> && detail::kTextField<Value>) {
+            state_->text.add(fieldName, Type::text(), &detail::fieldCodecOf<Value>(),
+                             std::make_unique<const detail::MemberFieldAccess<S, Value>>(read));
+        } else {
+            state_->text.add(fieldName, Type::text(), nullptr, nullptr);
+        }
         state_->fields.push_back(
             {PropertySignature{std::move(fieldName), Type::text(), true, false}, Type::kPrimitive,
              [read](const S& value) { return Type::result(std::invoke(read, value)); }});
@@ -233,12 +229,9 @@ public:
 private:
     struct State {
         std::vector<StructureField<S>> fields;
-        std::vector<StructureFieldCodec<S>> codecs;
-        std::vector<StructureFieldType> layout;
+        StructureTextFields text;
         bool handWritten = false;
-        bool textless = false;
     };
-    using Codecs = std::vector<StructureFieldCodec<S>>;
 
     static std::string name() { return std::string(ReflectedName<S>::value); }
 
@@ -247,73 +240,26 @@ private:
             detail::listText(name()), "list", std::make_shared<std::vector<S>>(std::move(values)));
     }
 
-    static std::optional<S> parseFields(const Codecs& codecs, const std::string& text) {
-        auto pieces = FieldText::split(text, ',');
-        if (!pieces || pieces->size() != codecs.size())
-            return std::nullopt;
-        S value{};
-        for (std::size_t i = 0; i < codecs.size(); ++i)
-            if (!codecs[i].read(value, (*pieces)[i]))
-                return std::nullopt;
-        return value;
+    static void* create() { return new S(); }
+    static void destroy(void* value) { delete static_cast<S*>(value); }
+    static std::shared_ptr<FormalParameter> makeParameter(const void* value) {
+        return std::make_shared<ActualParameter<S>>(name(), "value", *static_cast<const S*>(value));
+    }
+    static std::shared_ptr<FormalParameter> makeListOf(const std::vector<const void*>& values) {
+        std::vector<S> list(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            list[i] = *static_cast<const S*>(values[i]);
+        return makeList(std::move(list));
     }
 
     // Registers the text form, the parsers and the layout made from the fields, unless a
     // conversion was hand-written or a field has no text.
     void registerGenerated() {
         if constexpr (std::is_default_constructible_v<S>) {
-            if (!state_ || state_->handWritten || state_->textless || state_->codecs.empty())
+            if (!state_ || state_->handWritten)
                 return;
-            auto codecs = std::make_shared<const Codecs>(state_->codecs);
-            PluginRegistration::perform([=] {
-                ActualParameterFactory::AddActualParameterFactoryMethodForStruct(
-                    name(), [codecs](std::string text) -> std::shared_ptr<FormalParameter> {
-                        auto value = parseFields(*codecs, text);
-                        if (!value)
-                            return {};
-                        return std::make_shared<ActualParameter<S>>(name(), "value",
-                                                                    std::move(*value));
-                    });
-            });
-            PluginRegistration::perform([=] {
-                ActualParameterFactory::AddActualParameterFactoryMethodForListOfStruct(
-                    name(), [codecs](std::string text) -> std::shared_ptr<FormalParameter> {
-                        std::vector<S> values;
-                        if (!text.empty()) {
-                            auto elements = FieldText::split(text, ';', false);
-                            if (!elements)
-                                return {};
-                            for (const std::string& element : *elements) {
-                                auto value = parseFields(*codecs, element);
-                                if (!value)
-                                    return {};
-                                values.push_back(std::move(*value));
-                            }
-                        }
-                        return makeList(std::move(values));
-                    });
-            });
-            StructureText<S>::function() = [codecs](const S& value) {
-                std::vector<std::string> pieces;
-                for (const auto& codec : *codecs)
-                    pieces.push_back(codec.write(value));
-                return FieldText::join(pieces, ',');
-            };
-            auto layout = std::make_shared<StructureLayout>();
-            layout->typeName = name();
-            layout->fields = state_->layout;
-            layout->fromFields =
-                [codecs](const std::vector<std::shared_ptr<FormalParameter>>& values)
-                -> std::shared_ptr<FormalParameter> {
-                if (values.size() != codecs->size())
-                    return {};
-                S value{};
-                for (std::size_t i = 0; i < values.size(); ++i)
-                    if (!(*codecs)[i].take(value, values[i].get()))
-                        return {};
-                return std::make_shared<ActualParameter<S>>(name(), "value", std::move(value));
-            };
-            PluginRegistration::perform([layout] { TypeCatalogue::setStructureLayout(layout); });
+            StructureText<S>::form() = state_->text.registerForm(
+                name(), StructureTextForm::Makers{&create, &destroy, &makeParameter, &makeListOf});
         }
     }
 

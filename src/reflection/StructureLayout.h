@@ -6,15 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "reflection/StructureFieldType.h"
+
 namespace PlexaUnified {
 
 class FormalParameter;
-
-// One field of a structure: its name and its type text ("int", "string", "PresenceStatus", ...).
-struct StructureFieldType {
-    std::string name;
-    std::string type;
-};
 
 // What a structure registered through structure<S>().field(...) (without hand-written text
 // conversions) tells hosts: its fields in registration order, and how its parameter is made from

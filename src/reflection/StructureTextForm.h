@@ -1,0 +1,92 @@
+// The generated text form of a structure registered with fields, and its registration.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Export.h"
+#include "reflection/StructureFieldCodec.h"
+#include "reflection/StructureFieldType.h"
+
+namespace PlexaUnified {
+
+class FormalParameter;
+
+// The text form of one structure type made from its fields (syntax: FieldText), independent of
+// the structure's C++ type: the builder hands in, per field, its codec and its access, and three
+// functions that make a value, a parameter of a value and a list parameter of values of that
+// type.
+//
+// register_() puts the "Name" and "list(Name)" parameter factories into ActualParameterFactory
+// and the layout into the type catalogue (replacing earlier ones of that name).
+//
+// Thread-safety: immutable once made; register while the plug-in registers its reflection.
+class PLEXA_EXPORT StructureTextForm {
+public:
+    struct Makers {
+        void* (*create)();             // a new default value of the structure
+        void (*destroy)(void* value);  // deletes what `create` made
+        std::shared_ptr<FormalParameter> (*parameter)(const void* value);
+        std::shared_ptr<FormalParameter> (*list)(const std::vector<const void*>& values);
+    };
+
+    struct Field {
+        const StructureFieldCodec* codec;  // lives as long as the library
+        std::shared_ptr<const StructureFieldAccess> access;
+    };
+
+    StructureTextForm(std::string typeName, std::vector<StructureFieldType> fields,
+                      std::vector<Field> codecs, Makers makers);
+
+    // The structure's text: the fields' texts, escaped, joined by ",".
+    [[nodiscard]] std::string write(const void* value) const;
+
+    // The parameter of the structure read from `text`, or an empty handle when the text is
+    // refused.
+    [[nodiscard]] std::shared_ptr<FormalParameter> parameterOf(const std::string& text) const;
+
+    // The list parameter of the structures read from a list text (elements separated by
+    // unescaped ";"; the empty text is the empty list), or an empty handle.
+    [[nodiscard]] std::shared_ptr<FormalParameter> listParameterOf(const std::string& text) const;
+
+    // Registers the parameter factories and the layout of `form`'s type.
+    static void register_(const std::shared_ptr<const StructureTextForm>& form);
+
+private:
+    struct Value;
+    [[nodiscard]] bool read(const std::string& text, void* value) const;
+    std::shared_ptr<FormalParameter> fromFields(
+        const std::vector<std::shared_ptr<FormalParameter>>& values) const;
+
+    std::string typeName_;
+    std::vector<StructureFieldType> fields_;
+    std::vector<Field> codecs_;
+    Makers makers_;
+};
+
+// What the builder collects of a structure's fields for its generated text form: the layout, a
+// codec and an access per field, and whether the form can be made (no hand-written conversion,
+// every field with a text). Not thread-safe: filled while the plug-in registers its reflection.
+class PLEXA_EXPORT StructureTextFields {
+public:
+    StructureTextFields();
+    StructureTextFields(const StructureTextFields&) = delete;
+    StructureTextFields& operator=(const StructureTextFields&) = delete;
+    ~StructureTextFields();
+
+    // A field; a null `codec` marks a field without text form (no generated form then).
+    void add(std::string name, std::string type, const StructureFieldCodec* codec,
+             std::unique_ptr<const StructureFieldAccess> access);
+
+    // Makes the form of `typeName` and registers it (StructureTextForm::register_) when every
+    // field has a text form; otherwise registers nothing and gives an empty handle.
+    std::shared_ptr<const StructureTextForm> registerForm(std::string typeName,
+                                                          StructureTextForm::Makers makers) const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> data_;
+};
+
+}  // namespace PlexaUnified
