@@ -7,6 +7,8 @@ namespace PlexaUnified {
 
 ReturnValue::ReturnValue(std::string returnType) : returnType_(std::move(returnType)) {}
 
+ReturnValue::ReturnValue(const char* returnType) : returnType_(returnType) {}
+
 ReturnValue::~ReturnValue() = default;
 
 }  // namespace PlexaUnified

@@ -14,6 +14,12 @@ std::shared_ptr<TypedReturnValue<T>> TypedReturnValue<T>::make(std::string retur
         std::move(value));
 }
 
+template <typename T>
+std::shared_ptr<TypedReturnValue<T>> TypedReturnValue<T>::make(const char* returnType, T value) {
+    return std::allocate_shared<TypedReturnValue<T>>(
+        detail::ResultBlockAllocator<TypedReturnValue<T>>(), returnType, std::move(value));
+}
+
 template class TypedReturnValue<char>;
 template class TypedReturnValue<int>;
 template class TypedReturnValue<unsigned int>;

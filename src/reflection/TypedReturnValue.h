@@ -33,6 +33,8 @@ class PLEXA_EXPORT TypedReturnValue : public NonListReturnValue {
 public:
     // Stores the type text and the value.
     TypedReturnValue(std::string returnType, T value);
+    // The same, with the type text made in place from a literal.
+    TypedReturnValue(const char* returnType, T value);
     // Copyable and movable.
     TypedReturnValue(const TypedReturnValue&) = default;
     TypedReturnValue& operator=(const TypedReturnValue&) = default;
@@ -44,6 +46,7 @@ public:
     // recycled block; the handle may be copied and released on any thread like any other.
     // Defined for the ten scalar instances the framework exports. Thread-safe.
     static std::shared_ptr<TypedReturnValue> make(std::string returnType, T value);
+    static std::shared_ptr<TypedReturnValue> make(const char* returnType, T value);
 
     // The type text given at construction.
     std::string getReturnType() override;
@@ -62,6 +65,10 @@ private:
 template <typename T>
 TypedReturnValue<T>::TypedReturnValue(std::string returnType, T value)
     : NonListReturnValue(std::move(returnType)), value_(std::move(value)) {}
+
+template <typename T>
+TypedReturnValue<T>::TypedReturnValue(const char* returnType, T value)
+    : NonListReturnValue(returnType), value_(std::move(value)) {}
 
 template <typename T>
 TypedReturnValue<T>::~TypedReturnValue() = default;
