@@ -25,6 +25,7 @@
 #include "reflection/Reflector.h"
 #include "reflection/ReflectorFactory.h"
 #include "reflection/ReturnValue.h"
+#include "reflection/internal/ResultBlocks.h"
 
 namespace PlexaUnified {
 
@@ -36,8 +37,16 @@ using ObjectResult = InterpreterResult<std::shared_ptr<UnifiedBusinessObject>>;
 
 using Kind = InterpreterErrorKind;
 
+// The results of execute, in the recycled blocks reflected calls use: a host that executes a
+// request and releases its result on one thread takes nothing from the general allocator.
+template <typename... Args>
+std::shared_ptr<ReturnValueResult> makeValueResult(Args&&... args) {
+    return std::allocate_shared<ReturnValueResult>(
+        detail::ResultBlockAllocator<ReturnValueResult>(), std::forward<Args>(args)...);
+}
+
 std::shared_ptr<ReturnValueResult> valueFailure(const std::string& message, Kind kind) {
-    return std::make_shared<ReturnValueResult>(std::shared_ptr<ReturnValue>(), message, kind);
+    return makeValueResult(std::shared_ptr<ReturnValue>(), message, kind);
 }
 
 std::shared_ptr<SubscriptionResult> subscriptionFailure(const std::string& message, Kind kind) {
@@ -235,7 +244,7 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::runSteps(
         }
         std::string next = request.getNextMethod();
         if (next.empty()) {
-            return std::make_shared<ReturnValueResult>(std::move(outcome.value));
+            return makeValueResult(std::move(outcome.value));
         }
         step = std::move(next);
         if (!outcome.value) {
@@ -338,7 +347,7 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::executeMethod(
     if (!outcome.success) {
         return valueFailure(outcome.errorMessage, outcome.kind);
     }
-    return std::make_shared<ReturnValueResult>(std::move(outcome.value));
+    return makeValueResult(std::move(outcome.value));
 }
 
 std::shared_ptr<Reflector> Interpreter::findScriptableRefectorForServiceName(
