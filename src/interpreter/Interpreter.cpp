@@ -95,6 +95,9 @@ bool hasAccessorPrefix(const std::string& step) {
 // under the whole step name.
 std::shared_ptr<Property> findPropertyOfStep(const Reflector& reflector, const std::string& step) {
     const Properties& properties = reflector.propertyTable();
+    if (properties.size() == 0) {
+        return {};  // a table without properties misses every name: no name to cut or look up
+    }
     if (hasAccessorPrefix(step)) {
         return properties.getProperty(step.substr(3));
     }
