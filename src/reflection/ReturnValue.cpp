@@ -7,7 +7,8 @@ namespace PlexaUnified {
 
 ReturnValue::ReturnValue(std::string returnType) : returnType_(std::move(returnType)) {}
 
-ReturnValue::ReturnValue(const char* returnType) : returnType_(returnType) {}
+// A null pointer (e.g. from `{}`) stores the empty text, as the std::string overload would.
+ReturnValue::ReturnValue(const char* returnType) : returnType_(returnType ? returnType : "") {}
 
 ReturnValue::~ReturnValue() = default;
 

@@ -24,7 +24,7 @@ public:
     // Stores the type text.
     explicit ReturnValue(std::string returnType);
     // Stores the type text, made in place from a literal (no text to move through the chain of
-    // constructors).
+    // constructors); a null pointer stores the empty text.
     explicit ReturnValue(const char* returnType);
     // Copyable and movable.
     ReturnValue(const ReturnValue&) = default;
