@@ -22,17 +22,24 @@
 #include "reflection/Reflector.h"
 #include "reflection/ReflectorFactory.h"
 #include "reflection/StructureFieldCodec.h"
-#include "reflection/StructureTextForm.h"
+#include "reflection/StructureTextFields.h"
 
 namespace PlexaUnified {
 
 /// @cond PLEXA_BUILDER_INTERNALS
-// A field of a structure as its reflector shows it.
+// A field of a structure as its reflector shows it: read through its codec and access (a data
+// member with a text form), or else through `read`.
 template <class S>
 struct StructureField {
     PropertySignature signature;
     bool primitive = true;
     std::function<std::shared_ptr<ReturnValue>(const S&)> read;
+    const StructureFieldCodec* codec = nullptr;
+    std::shared_ptr<const StructureFieldAccess> access;
+
+    std::shared_ptr<ReturnValue> valueOf(const S& value) const {
+        return codec != nullptr ? codec->result(access->of(&value)) : read(value);
+    }
 };
 
 namespace detail {
@@ -60,6 +67,9 @@ public:
             return false;
         *static_cast<E*>(field) = *actual->getParameterValue().value;
         return true;
+    }
+    std::shared_ptr<ReturnValue> result(const void* field) const override {
+        return ReflectedType<E>::result(*static_cast<const E*>(field));
     }
 };
 
@@ -99,7 +109,7 @@ public:
         auto properties = Properties();
         for (const auto& field : fields)
             properties->addProperty(std::make_shared<ConstantProperty>(
-                field.signature, field.primitive, field.read(value_)));
+                field.signature, field.primitive, field.valueOf(value_)));
     }
 
     // The value as the parameter a method taking `S` receives.
@@ -214,15 +224,20 @@ public:
     StructureBuilder& field(std::string fieldName, F read) {
         using Value = std::remove_cvref_t<std::invoke_result_t<F, const S&>>;
         using Type = ReflectedType<Value>;
+        PropertySignature signature{fieldName, Type::text(), true, false};
         if constexpr (std::is_member_object_pointer_v<F> && detail::kTextField<Value>) {
-            state_->text.add(fieldName, Type::text(), &detail::fieldCodecOf<Value>(),
-                             std::make_unique<const detail::MemberFieldAccess<S, Value>>(read));
+            const StructureFieldCodec* codec = &detail::fieldCodecOf<Value>();
+            std::shared_ptr<const StructureFieldAccess> access(
+                new detail::MemberFieldAccess<S, Value>(read));
+            state_->text.add(std::move(fieldName), signature.type, codec, access);
+            state_->fields.push_back(
+                {std::move(signature), Type::kPrimitive, {}, codec, std::move(access)});
         } else {
-            state_->text.add(fieldName, Type::text(), nullptr, nullptr);
+            state_->text.add(std::move(fieldName), signature.type, nullptr, nullptr);
+            state_->fields.push_back(
+                {std::move(signature), Type::kPrimitive,
+                 [read](const S& value) { return Type::result(std::invoke(read, value)); }});
         }
-        state_->fields.push_back(
-            {PropertySignature{std::move(fieldName), Type::text(), true, false}, Type::kPrimitive,
-             [read](const S& value) { return Type::result(std::invoke(read, value)); }});
         return *this;
     }
 
@@ -259,7 +274,7 @@ private:
             if (!state_ || state_->handWritten)
                 return;
             StructureText<S>::form() = state_->text.registerForm(
-                name(), StructureTextForm::Makers{&create, &destroy, &makeParameter, &makeListOf});
+                name(), StructureValueMakers{&create, &destroy, &makeParameter, &makeListOf});
         }
     }
 

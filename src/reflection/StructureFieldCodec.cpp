@@ -3,6 +3,7 @@
 
 #include "reflection/ActualParameter.h"
 #include "reflection/BuiltinValueType.h"
+#include "reflection/ReflectedType.h"
 
 namespace PlexaUnified {
 
@@ -31,6 +32,9 @@ public:
             return false;
         *static_cast<M*>(field) = actual->getParameterValue();
         return true;
+    }
+    std::shared_ptr<ReturnValue> result(const void* field) const override {
+        return ReflectedType<M>::result(*static_cast<const M*>(field));
     }
 };
 

@@ -1,6 +1,7 @@
 // One field of a structure registered with fields, as its generated text form reads and writes it.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "foundation/Export.h"
@@ -10,6 +11,7 @@
 namespace PlexaUnified {
 
 class FormalParameter;
+class ReturnValue;
 
 // How a field value of one type is written as text, read from text and taken from a parameter
 // of that type. The field is passed as an untyped pointer to the field's C++ value; a
@@ -28,6 +30,8 @@ public:
     [[nodiscard]] virtual bool read(void* field, const std::string& text) const = 0;
     // Sets the field from a parameter of the field's type; false for a parameter of another type.
     [[nodiscard]] virtual bool take(void* field, const FormalParameter* parameter) const = 0;
+    // The field's value as a result (what the structure's reflector answers for the field).
+    [[nodiscard]] virtual std::shared_ptr<ReturnValue> result(const void* field) const = 0;
 };
 
 // Where a field sits in a structure: the builder makes one per data member.

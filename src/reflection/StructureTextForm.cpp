@@ -1,5 +1,6 @@
 // The generated text form of structures registered with fields.
 #include "reflection/StructureTextForm.h"
+#include "reflection/StructureTextFields.h"
 
 #include <utility>
 
@@ -121,18 +122,17 @@ StructureTextFields::StructureTextFields() : data_(std::make_unique<Data>()) {}
 StructureTextFields::~StructureTextFields() = default;
 
 void StructureTextFields::add(std::string name, std::string type, const StructureFieldCodec* codec,
-                              std::unique_ptr<const StructureFieldAccess> access) {
+                              std::shared_ptr<const StructureFieldAccess> access) {
     data_->layout.push_back({std::move(name), std::move(type)});
     if (codec == nullptr || !access) {
         data_->textless = true;
         return;
     }
-    data_->fields.push_back(
-        {codec, std::shared_ptr<const StructureFieldAccess>(std::move(access))});
+    data_->fields.push_back({codec, std::move(access)});
 }
 
 std::shared_ptr<const StructureTextForm> StructureTextFields::registerForm(
-    std::string typeName, StructureTextForm::Makers makers) const {
+    std::string typeName, StructureValueMakers makers) const {
     if (data_->textless || data_->fields.empty())
         return nullptr;
     auto form = std::make_shared<const StructureTextForm>(std::move(typeName), data_->layout,

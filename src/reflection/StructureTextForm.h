@@ -8,6 +8,7 @@
 #include "foundation/Export.h"
 #include "reflection/StructureFieldCodec.h"
 #include "reflection/StructureFieldType.h"
+#include "reflection/StructureValueMakers.h"
 
 namespace PlexaUnified {
 
@@ -24,12 +25,7 @@ class FormalParameter;
 // Thread-safety: immutable once made; register while the plug-in registers its reflection.
 class PLEXA_EXPORT StructureTextForm {
 public:
-    struct Makers {
-        void* (*create)();             // a new default value of the structure
-        void (*destroy)(void* value);  // deletes what `create` made
-        std::shared_ptr<FormalParameter> (*parameter)(const void* value);
-        std::shared_ptr<FormalParameter> (*list)(const std::vector<const void*>& values);
-    };
+    using Makers = StructureValueMakers;
 
     struct Field {
         const StructureFieldCodec* codec;  // lives as long as the library
@@ -63,30 +59,6 @@ private:
     std::vector<StructureFieldType> fields_;
     std::vector<Field> codecs_;
     Makers makers_;
-};
-
-// What the builder collects of a structure's fields for its generated text form: the layout, a
-// codec and an access per field, and whether the form can be made (no hand-written conversion,
-// every field with a text). Not thread-safe: filled while the plug-in registers its reflection.
-class PLEXA_EXPORT StructureTextFields {
-public:
-    StructureTextFields();
-    StructureTextFields(const StructureTextFields&) = delete;
-    StructureTextFields& operator=(const StructureTextFields&) = delete;
-    ~StructureTextFields();
-
-    // A field; a null `codec` marks a field without text form (no generated form then).
-    void add(std::string name, std::string type, const StructureFieldCodec* codec,
-             std::unique_ptr<const StructureFieldAccess> access);
-
-    // Makes the form of `typeName` and registers it (StructureTextForm::register_) when every
-    // field has a text form; otherwise registers nothing and gives an empty handle.
-    std::shared_ptr<const StructureTextForm> registerForm(std::string typeName,
-                                                          StructureTextForm::Makers makers) const;
-
-private:
-    struct Data;
-    std::unique_ptr<Data> data_;
 };
 
 }  // namespace PlexaUnified

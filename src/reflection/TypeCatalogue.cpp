@@ -189,6 +189,8 @@ std::vector<TypeDescription> TypeCatalogue::knownTypes() {
             types.push_back(describe(std::string(kListPrefix) + text + ")"));
         }
     }
+    for (const char* name : {"object", "null", "callback"})
+        types.push_back(describe(name));
     for (const std::string& name : TypeCatalogueRegistryView::pluginNames()) {
         if (findBuiltin(name) == nullptr)
             types.push_back(describe(name));

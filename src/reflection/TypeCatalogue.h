@@ -67,8 +67,8 @@ public:
     [[nodiscard]] static const BuiltinType* findBuiltin(std::string_view typeName) noexcept;
 
     // Every type name a parameter may use: the built-in names (builtins() order, each with its
-    // list form), then every plug-in type name registered with the registries, ascending, with
-    // its kind. Calls no plug-in code.
+    // list form), then "object", "null" and "callback", then every plug-in type name registered
+    // with the registries, ascending, with its kind. Calls no plug-in code.
     [[nodiscard]] static std::vector<TypeDescription> knownTypes();
 
     // The parameter of type `type` named `name` made from the text `value`, exactly as

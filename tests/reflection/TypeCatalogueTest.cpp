@@ -142,6 +142,9 @@ TEST(TypeCatalogue, KnownTypesListBuiltinsThenPluginTypesAscending) {
                             [&name](const TypeDescription& t) { return t.name == name; });
     };
     ASSERT_NE(position("list(std::string)"), known.end());
+    ASSERT_NE(position("callback"), known.end());
+    EXPECT_LT(position("list(long long)"), position("object"));
+    EXPECT_LT(position("callback"), position("TC.Card"));
     ASSERT_NE(position("TC.Card"), known.end());
     ASSERT_NE(position("TC.Presence"), known.end());
     EXPECT_LT(position("TC.Card"), position("TC.Presence"));
