@@ -8,7 +8,9 @@
 // With PLEXA_BUSD_BASELINE=<plexa-busd of another build> (and PLEXA_BUSD_BASELINE_RESOURCES=<its
 // resources folder>) a second bridge from that build serves as org.plexa.Baseline on the same bus,
 // so a change can be measured against the build before it in one run
-// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=N).
+// (--benchmark_enable_random_interleaving=true --benchmark_repetitions=N). A third bridge of this
+// build, started with --trace, serves as org.plexa.Traced: the cost of tracing per call (two
+// events: the dispatcher's task and the bridge's Call event).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -29,6 +31,9 @@
 #include <vector>
 
 #include <systemd/sd-bus.h>
+
+#include "foundation/TraceRecorder.h"
+#include "host/CallStatistics.h"
 
 extern char** environ;
 
@@ -107,10 +112,11 @@ public:
     pid_t bridge() const { return bridge_; }
     pid_t peer() const { return peer_; }
     pid_t baseline() const { return baseline_; }
+    pid_t traced() const { return traced_; }
 
     ~World() {
         sd_bus_flush_close_unref(client_);
-        for (pid_t pid : {bridge_, baseline_, peer_, daemon_}) {
+        for (pid_t pid : {bridge_, traced_, baseline_, peer_, daemon_}) {
             if (pid > 0) {
                 kill(pid, SIGTERM);
                 waitpid(pid, nullptr, 0);
@@ -146,6 +152,9 @@ private:
         fclose(in);
         bridge_ =
             spawn({PLEXA_BUSD_BINARY, "--bus", address, "--resources", PLEXA_SAMPLE_RESOURCES});
+        traced_ =
+            spawn({PLEXA_BUSD_BINARY, "--bus", address, "--name", "org.plexa.Traced", "--resources",
+                   PLEXA_SAMPLE_RESOURCES, "--trace", folder_ + "/trace.json"});
         peer_ = spawn({"/proc/self/exe", "--serve-peer", address});
         const char* baseline = std::getenv("PLEXA_BUSD_BASELINE");
         const char* baselineResources = std::getenv("PLEXA_BUSD_BASELINE_RESOURCES");
@@ -158,6 +167,7 @@ private:
             throw std::runtime_error("cannot connect the client");
         waitForName("org.plexa.Unified");
         waitForName("org.example.Peer");
+        waitForName("org.plexa.Traced");
         if (baseline_ > 0)
             waitForName("org.plexa.Baseline");
     }
@@ -187,6 +197,7 @@ private:
     pid_t bridge_ = -1;
     pid_t peer_ = -1;
     pid_t baseline_ = -1;
+    pid_t traced_ = -1;
     sd_bus* client_ = nullptr;
 };
 
@@ -243,6 +254,12 @@ void BM_BusRoundTrip_Bridge(benchmark::State& state) {
 }
 BENCHMARK(BM_BusRoundTrip_Bridge)->UseRealTime();
 
+void BM_BusRoundTrip_BridgeTracing(benchmark::State& state) {
+    roundTrip(state, "org.plexa.Traced", "/org/plexa/Unified/AccountService",
+              "org.plexa.Unified.AccountService", World::get().traced());
+}
+BENCHMARK(BM_BusRoundTrip_BridgeTracing)->UseRealTime();
+
 void BM_BusRoundTrip_Baseline(benchmark::State& state) {
     if (World::get().baseline() <= 0) {
         state.SkipWithError("PLEXA_BUSD_BASELINE is not set");
@@ -258,6 +275,39 @@ void BM_BusRoundTrip_SdBusPeer(benchmark::State& state) {
               World::get().peer());
 }
 BENCHMARK(BM_BusRoundTrip_SdBusPeer)->UseRealTime();
+
+// What the bridge adds to every call it answers, alone: one CallStatistics::record among 24 keys
+// (the two clock reads around the call are the dispatcher's kind, measured in dispatcher_bench).
+void BM_CallStatistics_Record(benchmark::State& state) {
+    static PlexaUnified::CallStatistics statistics;
+    static const std::vector<std::string> members = [] {
+        std::vector<std::string> names;
+        for (int i = 0; i < 24; ++i)
+            names.push_back("findAuthenticatorId" + std::to_string(i));
+        return names;
+    }();
+    std::size_t i = static_cast<std::size_t>(state.thread_index());
+    for (auto _ : state) {
+        statistics.record("org.plexa.Unified.AccountService", members[i++ % members.size()],
+                          PlexaUnified::HostOutcomeKind::Success, 40'000);
+    }
+}
+BENCHMARK(BM_CallStatistics_Record)->Threads(1)->Threads(4)->UseRealTime();
+
+// The cost of one trace event while tracing is on: a Call event with a member's name.
+void BM_TraceRecorder_CallEvent(benchmark::State& state) {
+    if (state.thread_index() == 0)
+        plexa::TraceRecorder::start();
+    std::int64_t start = 0;
+    for (auto _ : state) {
+        plexa::TraceRecorder::record(plexa::TraceRecorder::Category::Call,
+                                     "org.plexa.Unified.AccountService.findAuthenticatorId",
+                                     start++, 40'000);
+    }
+    if (state.thread_index() == 0)
+        plexa::TraceRecorder::stop();
+}
+BENCHMARK(BM_TraceRecorder_CallEvent)->Threads(1)->Threads(4)->UseRealTime();
 
 }  // namespace
 

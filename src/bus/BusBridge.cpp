@@ -3,20 +3,25 @@
 
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <utility>
 
 #include "bus/BusErrors.h"
 #include "bus/internal/BusConnection.h"
+#include "bus/internal/BusDiagnostics.h"
 #include "bus/internal/BusPaths.h"
 #include "bus/internal/CallRouter.h"
 #include "bus/internal/ObjectTable.h"
 #include "bus/internal/PropertySignals.h"
 #include "bus/internal/SessionStepRunner.h"
+#include "bus/internal/StallSignal.h"
 #include "bus/internal/ValueCodec.h"
 #include "foundation/Logging.h"
+#include "foundation/TraceRecorder.h"
 #include "framework/ServiceFactory.h"
 #include "framework/ServicesDispatcher.h"
+#include "framework/StallMonitor.h"
 #include "framework/UnifiedFactory.h"
 #include "host/HostSession.h"
 #include "host/UnifiedFactoryAccess.h"
@@ -52,7 +57,9 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core>, BusOutbo
                      const std::function<std::shared_ptr<ReturnValue>()>& getter) {
                   return readChanged(type, getter);
               })),
-          router(objects, runner, codec, status()) {
+          diagnostics({dispatcher, options.traceFile, options.stallMonitor}),
+          stallSignal(std::make_shared<StallSignal>(*this)),
+          router(objects, runner, codec, status(), &diagnostics) {
         objects.setHooks({[this](const BusTarget& target) { added(target); },
                           [this](const std::string& path, const std::string& interfaceName,
                                  PropertySubscriptions& subscriptions) {
@@ -147,6 +154,13 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core>, BusOutbo
             return;
         }
         stopping.store(true);
+        monitor.reset();
+        dispatcher->removeStallObserver(stallSignal);
+        stallSignal->detach();
+        if (!options.traceFile.empty() && !diagnostics.writeTraceFile()) {
+            PLEXA_LOG_ERROR(logger(), kFile, "PlexaUnified::Bus::BusBridge::stop",
+                            "cannot write the trace file " << options.traceFile);
+        }
         signals->stop();
         if (connection) {
             connection->stop();
@@ -169,11 +183,21 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core>, BusOutbo
     SessionStepRunner runner;
     ValueCodec codec;
     std::shared_ptr<PropertySignals> signals;
+    BusDiagnostics diagnostics;  // `record` and `writeTraceFile` from any thread
+    std::shared_ptr<StallSignal> stallSignal;
+    std::unique_ptr<StallMonitor> monitor;
     CallRouter router;
 };
 
 BusBridge::BusBridge(std::shared_ptr<ServiceFactory> factory, BusBridgeOptions options)
     : core_(std::make_shared<Core>(std::move(factory), std::move(options))) {
+    if (!core_->options.traceFile.empty()) {
+        if (!std::ofstream(core_->options.traceFile, std::ios::app)) {
+            throw std::runtime_error("cannot write the trace file \"" + core_->options.traceFile +
+                                     "\"");
+        }
+        plexa::TraceRecorder::start();
+    }
     core_->readManifests();
     BusConnection::Options connectionOptions;
     connectionOptions.address = core_->options.bus;
@@ -202,7 +226,15 @@ BusBridge::~BusBridge() {
 }
 
 void BusBridge::start() {
+    core_->dispatcher->addStallObserver(core_->stallSignal);
+    if (core_->options.stallMonitor) {
+        core_->monitor = std::make_unique<StallMonitor>(core_->dispatcher);
+    }
     core_->connection->start();
+}
+
+bool BusBridge::writeTrace() {
+    return core_->diagnostics.writeTraceFile();
 }
 
 void BusBridge::requestStop() {

@@ -44,8 +44,14 @@ namespace PlexaUnified::Bus {
 // path goes away with InterfacesRemoved (checked after every call). At most `maxObjects` paths
 // exist; beyond that the oldest goes away the same way.
 //
+// Diagnostics: the root also carries org.plexa.Unified.Diagnostics (BusDiagnostics): the
+// dispatcher, pool, library and per-member call figures as read-only properties, WriteTrace, and
+// the StallDetected broadcast, which holds only the stalled task's running time and the queue
+// length. Every call answered is counted per interface and member; with a trace file, each is
+// also a Call event named "Interface.member".
+//
 // Thread-safety: construct, start, stop and destroy on the dispatcher thread; `requestStop`,
-// `uniqueName`, `exportedObjects` and `subscriptions` from any thread.
+// `writeTrace`, `uniqueName`, `exportedObjects` and `subscriptions` from any thread.
 class PLEXA_EXPORT BusBridge {
 public:
     // Reads the service names from the manifests (loading nothing), connects and owns the
@@ -65,6 +71,9 @@ public:
     // Stops serving: the bus thread ends, every call not answered yet gets the Stopping error,
     // subscriptions are disconnected. Idempotent.
     void stop();
+    // Writes the trace to the options' trace file (a signal-handling thread may call it); false
+    // when tracing is off or the file cannot be written.
+    bool writeTrace();
 
     // The connection's unique name.
     std::string uniqueName() const;

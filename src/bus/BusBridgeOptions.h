@@ -32,6 +32,13 @@ struct BusBridgeOptions {
     // Exported object paths at most. A living object keeps its path; an answer that would need
     // more paths than are free is refused (LimitsExceeded) instead.
     std::size_t maxObjects = 4096;
+    // Records task, call and load events (plexa::TraceRecorder) from the start and writes them
+    // to this file on WriteTrace, on BusBridge::writeTrace and when the bridge stops; empty (the
+    // default): tracing stays off. The file must be writable at construction.
+    std::string traceFile;
+    // Runs a StallMonitor, so that StallDetected is emitted while nobody enqueues; off by
+    // default (stalls are then found by the enqueues that follow them).
+    bool stallMonitor = false;
     // Called on the bus thread when the connection fails or closes; the host should stop.
     std::function<void(const std::string& reason)> onClosed;
 };

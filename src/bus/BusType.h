@@ -67,8 +67,9 @@ struct PLEXA_EXPORT BusType {
     bool list = false;
     std::string element;    // the element type text of a list, else the type text itself
     std::string signature;  // empty for Void, Callback and Unknown
-    // A structure that travels as a D-Bus struct: its layout and its fields' types, in order.
+    // A structure that travels as a D-Bus struct: its layout.
     std::shared_ptr<const StructureLayout> layout;
+    // Its fields' types, in order.
     std::vector<BusType> fields;
 
     // The D-Bus form of `reflected` (surrounding blanks ignored).

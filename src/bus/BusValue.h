@@ -83,9 +83,11 @@ public:
     // the fields of a structure. Empty for a packed array.
     const std::vector<BusValue>& children() const { return children_; }
 
-    // Whether the value is a packed array; its bytes and its elements.
+    // Whether the value is a packed array.
     bool isPacked() const { return packed_; }
+    // A packed array's wire bytes.
     const std::string& packedBytes() const { return std::get<std::string>(basic_); }
+    // A packed array's number of elements; 0 for any other value.
     std::size_t packedCount() const {
         return packed_ ? packedBytes().size() / widthOf(signature_[1]) : 0;
     }

@@ -3,9 +3,11 @@
 
 #include "bus/BusErrors.h"
 #include "bus/BusIntrospection.h"
+#include "bus/internal/BusDiagnostics.h"
 #include "bus/internal/BusPaths.h"
 #include "bus/internal/ObjectTable.h"
 #include "bus/internal/ValueCodec.h"
+#include "foundation/SteadyClock.h"
 #include "framework/ExceptionDescriber.h"
 
 namespace PlexaUnified::Bus {
@@ -38,11 +40,12 @@ const std::string kBridgeXml = " <interface name=\"" + BusPaths::kBridgeInterfac
 }  // namespace
 
 CallRouter::CallRouter(ObjectTable& objects, StepRunner& runner, ValueCodec& codec,
-                       BridgeStatus status)
+                       BridgeStatus status, BusDiagnostics* diagnostics)
     : objects_(objects),
       runner_(runner),
       codec_(codec),
-      properties_(objects, runner, codec, std::move(status)) {}
+      properties_(objects, runner, codec, std::move(status), diagnostics),
+      diagnostics_(diagnostics) {}
 
 const char* CallRouter::errorNameOf(HostOutcomeKind kind) {
     switch (kind) {
@@ -64,7 +67,52 @@ const char* CallRouter::errorNameOf(HostOutcomeKind kind) {
     }
 }
 
+HostOutcomeKind CallRouter::outcomeOf(const Outgoing& answer) {
+    if (answer.kind != Outgoing::Kind::Error) {
+        return HostOutcomeKind::Success;
+    }
+    const std::string& name = answer.errorName;
+    if (name == BusErrors::kServiceUnavailable)
+        return HostOutcomeKind::ServiceNotLoaded;
+    if (name == BusErrors::kUnknownObject)
+        return HostOutcomeKind::ObjectNotFound;
+    if (name == BusErrors::kUnknownMethod || name == BusErrors::kUnknownInterface ||
+        name == BusErrors::kUnknownProperty || name == BusErrors::kPropertyReadOnly)
+        return HostOutcomeKind::MemberNotFound;
+    if (name == BusErrors::kInvalidArgs)
+        return HostOutcomeKind::ParametersRejected;
+    if (name == BusErrors::kPluginException)
+        return HostOutcomeKind::PluginThrew;
+    if (name == BusErrors::kUnrepresentable)
+        return HostOutcomeKind::ValueNotRepresentable;
+    if (name == BusErrors::kLimitsExceeded)
+        return HostOutcomeKind::CapacityExceeded;
+    return HostOutcomeKind::InvalidRequest;
+}
+
 Outgoing CallRouter::route(const IncomingCall& call) {
+    if (!diagnostics_) {
+        return guarded(call);
+    }
+    const std::int64_t start = plexa::SteadyClock::now();
+    Outgoing out = guarded(call);
+    const std::int64_t duration = plexa::SteadyClock::now() - start;
+    const HostOutcomeKind kind = outcomeOf(out);
+    const std::string& name = out.errorName;
+    if (kind != HostOutcomeKind::Success &&
+        (name == BusErrors::kUnknownObject || name == BusErrors::kUnknownInterface ||
+         name == BusErrors::kUnknownMethod)) {
+        diagnostics_->record("", "(unknown)", kind, start, duration);
+    } else if (kind == HostOutcomeKind::ServiceNotLoaded) {
+        // The path is a listed service's; the interface and member may be invented.
+        diagnostics_->record(call.path, "(service unavailable)", kind, start, duration);
+    } else {
+        diagnostics_->record(call.interface, call.member, kind, start, duration);
+    }
+    return out;
+}
+
+Outgoing CallRouter::guarded(const IncomingCall& call) {
     try {
         return answer(call);
     } catch (...) {
@@ -104,6 +152,10 @@ Outgoing CallRouter::answer(const IncomingCall& call) {
                 return invalidSignature(call, "", "GetManagedObjects");
             }
             return Outgoing::reply(call.id, {managedObjects()});
+        }
+        if (diagnostics_ && (interface == BusPaths::kDiagnosticsInterface ||
+                             (interface.empty() && member == "WriteTrace"))) {
+            return diagnostics_->method(call);
         }
         return unknownMember(call);
     }
@@ -202,7 +254,9 @@ std::string CallRouter::introspect(const BusTarget& target) {
         return BusIntrospection::document("", target.children, false, false);
     }
     if (target.kind == BusTarget::Kind::Root) {
-        return BusIntrospection::document(kBridgeXml, target.children, true, true);
+        return BusIntrospection::document(
+            diagnostics_ ? kBridgeXml + BusDiagnostics::introspectionXml() : kBridgeXml,
+            target.children, true, true);
     }
     return BusIntrospection::document(target.interface->toXml(target.subscriptions->emitting), {},
                                       false, true);

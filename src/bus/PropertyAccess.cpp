@@ -2,6 +2,7 @@
 #include "bus/internal/PropertyAccess.h"
 
 #include "bus/BusErrors.h"
+#include "bus/internal/BusDiagnostics.h"
 #include "bus/internal/BusPaths.h"
 #include "bus/internal/CallRouter.h"
 #include "bus/internal/ObjectTable.h"
@@ -27,8 +28,12 @@ BusValue entry(const std::string& name, BusValue value) {
 }  // namespace
 
 PropertyAccess::PropertyAccess(ObjectTable& objects, StepRunner& runner, ValueCodec& codec,
-                               BridgeStatus status)
-    : objects_(objects), runner_(runner), codec_(codec), status_(std::move(status)) {}
+                               BridgeStatus status, BusDiagnostics* diagnostics)
+    : objects_(objects),
+      runner_(runner),
+      codec_(codec),
+      status_(std::move(status)),
+      diagnostics_(diagnostics) {}
 
 Outgoing PropertyAccess::handle(const IncomingCall& call, const BusTarget& target) {
     const std::string& member = call.member;
@@ -43,8 +48,21 @@ Outgoing PropertyAccess::handle(const IncomingCall& call, const BusTarget& targe
                                    "\", the call gave \"" + call.signature + "\"");
     }
     const bool root = target.kind == BusTarget::Kind::Root;
-    const std::string& interfaceName = root ? BusPaths::kBridgeInterface : target.interface->name();
     const std::string& asked = call.arguments[0].asString();
+    if (root && diagnostics_) {
+        if (asked == BusPaths::kDiagnosticsInterface) {
+            return onDiagnostics(call);
+        }
+        if (member == "GetAll" && asked.empty()) {
+            std::vector<BusValue> entries = bridge().children();
+            const BusValue diagnostics = diagnostics_->properties();
+            for (const BusValue& each : diagnostics.children()) {
+                entries.push_back(each);
+            }
+            return Outgoing::reply(call.id, {BusValue::array("{sv}", std::move(entries))});
+        }
+    }
+    const std::string& interfaceName = root ? BusPaths::kBridgeInterface : target.interface->name();
     // An empty interface name in GetAll asks for every interface; there is only one.
     if (asked != interfaceName && !(member == "GetAll" && asked.empty())) {
         return Outgoing::error(call.id, BusErrors::kUnknownInterface,
@@ -73,6 +91,23 @@ Outgoing PropertyAccess::onRoot(const IncomingCall& call, const std::string& nam
     }
     return Outgoing::error(call.id, BusErrors::kUnknownProperty,
                            "No property \"" + name + "\" in " + BusPaths::kBridgeInterface);
+}
+
+Outgoing PropertyAccess::onDiagnostics(const IncomingCall& call) {
+    if (call.member == "GetAll") {
+        return Outgoing::reply(call.id, {diagnostics_->properties()});
+    }
+    const std::string& name = call.arguments[1].asString();
+    if (!BusDiagnostics::hasProperty(name)) {
+        return Outgoing::error(
+            call.id, BusErrors::kUnknownProperty,
+            "No property \"" + name + "\" in " + BusPaths::kDiagnosticsInterface);
+    }
+    if (call.member == "Set") {
+        return Outgoing::error(call.id, BusErrors::kPropertyReadOnly,
+                               "Property \"" + name + "\" is read-only.");
+    }
+    return Outgoing::reply(call.id, {BusValue::variant(*diagnostics_->property(name))});
 }
 
 // Why `name` is no exported property of `interface`; nothing runs to find out.

@@ -23,12 +23,18 @@ namespace plexa {
 // Thread-safety: thread-safe.
 class PLEXA_EXPORT LatencyHistogram {
 public:
+    // Number of buckets: bucket k counts events of [2^k, 2^(k+1)) microseconds.
     static constexpr std::size_t kBuckets = 28;
 
+    // What read() answers: the counts and durations recorded so far.
     struct Figures {
+        // Events recorded.
         std::uint64_t count = 0;
+        // Their durations added up, in microseconds.
         std::uint64_t totalMicros = 0;
+        // The longest, in microseconds.
         std::uint64_t maxMicros = 0;
+        // Events per bucket (see kBuckets).
         std::array<std::uint64_t, kBuckets> buckets{};
 
         // The upper bound of the bucket that holds the `fraction` (0..1) quantile, in

@@ -31,9 +31,13 @@ namespace plexa {
 // one short lock (the copy of one slot).
 class PLEXA_EXPORT TraceRecorder {
 public:
+    // What an event is: a task run on a dispatcher or pool thread, a reflected call made by a
+    // host, or the opening or injection of a plug-in library.
     enum class Category { Task, Call, Load };
 
+    // Events the ring holds unless start() is given another capacity.
     static constexpr std::size_t kDefaultCapacity = 65536;
+    // Bytes of an event's name that are kept; longer names are cut.
     static constexpr std::size_t kMaxNameBytes = 63;
 
     // Starts recording into a fresh ring of `capacity` events (at least 1), discarding what
@@ -49,8 +53,9 @@ public:
     static void record(Category category, std::string_view name, std::int64_t startNanos,
                        std::int64_t durationNanos) noexcept;
 
-    // Events recorded since start() that are still held, and those dropped for want of room.
+    // Events recorded since start() that are still held.
     static std::size_t size() noexcept;
+    // Events recorded since start() that were dropped for want of room.
     static std::size_t dropped() noexcept;
 
     // Writes the held events, oldest first, as one JSON object {"traceEvents": [...]} of

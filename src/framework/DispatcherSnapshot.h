@@ -18,13 +18,16 @@ struct DispatcherSnapshot {
     // Tasks that returned from execute() since the dispatcher was made (a task that threw
     // does not count).
     std::uint64_t tasksRun = 0;
-    // Whether a taken task is running now, its name and how long it has run.
+    // Whether a taken task is running now.
     bool taskRunning = false;
+    // The running task's name; empty when none runs.
     std::string runningTaskName;
+    // How long the running task has run; 0 when none runs.
     std::int64_t runningForMs = 0;
-    // The longest task that returned since the previous snapshot (of any reader), and its
-    // time; empty and 0 when none returned.
+    // The longest task that returned since the previous snapshot (of any reader); empty when
+    // none returned.
     std::string longestTaskName;
+    // How long that task ran; 0 when none returned.
     std::int64_t longestTaskMs = 0;
     // Tasks found running longer than the guard execution time, each counted once.
     std::uint64_t stallCount = 0;

@@ -39,7 +39,9 @@ public:
         Unknown     // anything else (an int, a type of its own); the text is "unknown exception"
     };
 
+    // What describe() answers.
     struct Description {
+        // The kind of exception, to branch on.
         Category category = Category::None;
         // For people: exactly the texts above, then "; caused by: " and the nested exception's
         // text for each nested level.

@@ -18,7 +18,9 @@ namespace PlexaUnified {
 template <class V>
 class Guarded {
 public:
+    // A value-initialised value.
     Guarded() = default;
+    // Holds `value`.
     explicit Guarded(V value) : value_(std::move(value)) {}
     Guarded(const Guarded&) = delete;
     Guarded& operator=(const Guarded&) = delete;

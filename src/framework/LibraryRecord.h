@@ -41,9 +41,10 @@ public:
     // ("Inject" + name) for EntryMissing; empty otherwise. Thread-safe.
     std::string loadError() const;
 
-    // How long the last attempt to open the library took (file checks and dlopen), and how
-    // long its injection entry ran; zero until tried. Diagnostics; thread-safe.
+    // How long the last attempt to open the library took (file checks and dlopen); zero until
+    // tried. Thread-safe.
     std::chrono::nanoseconds loadDuration() const;
+    // How long its injection entry ran; zero until it ran. Thread-safe.
     std::chrono::nanoseconds injectionDuration() const;
 
     std::string name;                             // library name; the entry is "Inject" + name

@@ -54,6 +54,7 @@ public:
     // Records a service the entry registers, for the cross-check (a no-op outside an entry).
     static void noteService(std::shared_ptr<UnifiedService> service);
 
+    // The name of the plug-in whose entry this registration belongs to.
     const std::string& plugin() const;
 
     // Runs the kept steps in the order they were given, then checks the services (see above).

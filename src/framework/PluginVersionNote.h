@@ -21,7 +21,9 @@ struct PluginVersionNote {
     std::uint32_t version[3];       // major, minor, patch
 };
 
+// The note's owner name.
 inline constexpr char kPluginVersionNoteOwner[] = "Plexa";
+// The note's type.
 inline constexpr std::uint32_t kPluginVersionNoteType = 1;
 
 }  // namespace PlexaUnified

@@ -29,6 +29,7 @@ class ServicesDispatcher;
 // thread (waiting for an observer call in progress to return).
 class PLEXA_EXPORT StallMonitor {
 public:
+    // How often the monitor looks unless told otherwise.
     static constexpr std::chrono::milliseconds kDefaultInterval{500};
 
     // Starts the thread. An interval below 1 ms is taken as 1 ms.

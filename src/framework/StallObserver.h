@@ -20,6 +20,7 @@ namespace PlexaUnified {
 class PLEXA_EXPORT StallObserver {
 public:
     virtual ~StallObserver();
+    // Told once per stalled task, on the thread that found the stall (see above).
     virtual void onStall(const StallEvent& event) = 0;
 };
 

@@ -175,9 +175,9 @@ public:
 
     ~StructureBuilder() { registerGenerated(); }
 
-    template <class F>
     // Registers the parser of "Name" parameters: a function from the text to std::optional<S>; no
     // value makes no parameter.
+    template <class F>
     StructureBuilder& parse(F parser) {
         state_->handWritten = true;
         PluginRegistration::perform([=] {
@@ -192,9 +192,9 @@ public:
         return *this;
     }
 
-    template <class F>
     // Registers the parser of "list(Name)" parameters: a function from the text to
     // std::optional<std::vector<S>>.
+    template <class F>
     StructureBuilder& parseList(F parser) {
         state_->handWritten = true;
         PluginRegistration::perform([=] {
@@ -209,8 +209,8 @@ public:
         return *this;
     }
 
-    template <class F>
     // Records the text a result of S is shown as: a function from the value to std::string.
+    template <class F>
     StructureBuilder& text(F render) {
         state_->handWritten = true;
         StructureText<S>::function() = [render](const S& value) {

@@ -6,6 +6,7 @@
 
 #include "FixtureWorld.h"
 #include "bus/BusErrors.h"
+#include "bus/internal/BusDiagnostics.h"
 #include "bus/internal/CallRouter.h"
 #include "bus/internal/ObjectTable.h"
 #include "bus/internal/ValueCodec.h"
@@ -66,7 +67,8 @@ public:
               },
               maxObjects, recentObjects),
           codec(objects, false),
-          router(objects, runner, codec, BridgeStatus{}) {
+          diagnostics(BusDiagnostics::Options{}),
+          router(objects, runner, codec, BridgeStatus{}, &diagnostics) {
         auto reflectorOf = [](std::shared_ptr<UnifiedBusinessObject> object) {
             auto reflected = std::dynamic_pointer_cast<interpretertest::Reflected>(object);
             return reflected ? reflected->reflector : nullptr;
@@ -115,6 +117,7 @@ public:
     ScriptedRunner runner;
     ObjectTable objects;
     ValueCodec codec;
+    BusDiagnostics diagnostics;
     CallRouter router;
     std::uint64_t id = 0;
 };
@@ -335,6 +338,59 @@ TEST(BusRouter, AListOfFreshObjectsIsKeptWholeUntilLaterAnswersTakeItsPlace) {
         living += each.expired() ? 0 : 1;
     EXPECT_EQ(living, 1);  // "other" and the last of the list are the two recent ones
     EXPECT_EQ(world.objects.objectCount(), 2u);
+}
+
+// Every answer is counted under its interface and member by the kind it stands for; names that
+// reach nothing share one key, so a client inventing names cannot fill the table.
+TEST(BusRouter, EveryAnswerIsCountedByItsKindAndInventedNamesShareOneKey) {
+    RouterWorld world;
+    const std::vector<BusValue> ada{BusValue::string("Ada")};
+    world.runner.outcomes = {StepOutcome::success(interpretertest::intValue(7)),
+                             StepOutcome::failure(HostOutcomeKind::PluginThrew, "boom")};
+    world.call(kIface, "greet", "s", ada);
+    world.call(kIface, "greet", "s", ada);
+    world.call(kIface, "greet", "i", {BusValue::int32(1)});  // wrong signature
+    world.call(kIface, "shout", "", {});
+    world.call("org.example.Invented", "greet", "s", ada);
+    world.call(kIface, "greet", "", {}, "/org/plexa/Unified/Nope");
+    const auto figures = world.diagnostics.statistics().snapshot();
+    ASSERT_EQ(figures.members.size(), 2u);
+    // Three calls each: equal counts go by scope, and "" comes first.
+    const auto& unknown = figures.members[0];
+    EXPECT_EQ(unknown.scope, "");
+    EXPECT_EQ(unknown.member, "(unknown)");
+    const std::vector<std::pair<HostOutcomeKind, std::uint64_t>> unknownFailures{
+        {HostOutcomeKind::MemberNotFound, 2}, {HostOutcomeKind::ObjectNotFound, 1}};
+    EXPECT_EQ(unknown.failuresByKind, unknownFailures);
+    const auto& greet = figures.members[1];
+    EXPECT_EQ(greet.scope, kIface);
+    EXPECT_EQ(greet.member, "greet");
+    EXPECT_EQ(greet.calls, 3u);
+    const std::vector<std::pair<HostOutcomeKind, std::uint64_t>> greetFailures{
+        {HostOutcomeKind::ParametersRejected, 1}, {HostOutcomeKind::PluginThrew, 1}};
+    EXPECT_EQ(greet.failuresByKind, greetFailures);
+}
+
+TEST(BusRouter, AnswersStandForTheirOutcomeKinds) {
+    struct Case {
+        const char* errorName;
+        HostOutcomeKind kind;
+    };
+    const Case cases[] = {
+        {BusErrors::kServiceUnavailable, HostOutcomeKind::ServiceNotLoaded},
+        {BusErrors::kUnknownObject, HostOutcomeKind::ObjectNotFound},
+        {BusErrors::kUnknownProperty, HostOutcomeKind::MemberNotFound},
+        {BusErrors::kInvalidArgs, HostOutcomeKind::ParametersRejected},
+        {BusErrors::kPluginException, HostOutcomeKind::PluginThrew},
+        {BusErrors::kUnrepresentable, HostOutcomeKind::ValueNotRepresentable},
+        {BusErrors::kLimitsExceeded, HostOutcomeKind::CapacityExceeded},
+        {BusErrors::kStopping, HostOutcomeKind::InvalidRequest},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.errorName);
+        EXPECT_EQ(CallRouter::outcomeOf(Outgoing::error(1, each.errorName, "x")), each.kind);
+    }
+    EXPECT_EQ(CallRouter::outcomeOf(Outgoing::reply(1, {})), HostOutcomeKind::Success);
 }
 
 }  // namespace

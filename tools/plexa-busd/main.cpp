@@ -44,6 +44,8 @@ struct Options {
     bool revealSecrets = false;
     std::vector<unsigned int> allowUids;
     std::size_t recentObjects = 64;
+    std::string traceFile;
+    bool stallMonitor = false;
 };
 
 int fail(const std::string& message, int code) {
@@ -69,6 +71,11 @@ CLI::Option* declare(CLI::App& app, Options& options) {
                    "own uid is served");
     app.add_option("--recent-objects", options.recentObjects,
                    "how many of the objects handed out last the bridge keeps alive (default 64)");
+    app.add_option("--trace", options.traceFile,
+                   "record task, call and load events and write them as a Chrome trace to this "
+                   "file on WriteTrace, on SIGTERM/SIGINT and at exit");
+    app.add_flag("--stall-monitor", options.stallMonitor,
+                 "watch the dispatcher thread for stalls while nothing is queued (StallDetected)");
     app.set_version_flag("--version",
                          std::string("plexa-busd ") + PlexaUnified::FrameworkVersion::text());
     app.footer(
@@ -178,6 +185,8 @@ PlexaUnified::Bus::BusBridgeOptions bridgeOptions(const Options& options) {
     bridge.name = options.name;
     bridge.revealSecrets = options.revealSecrets;
     bridge.recentObjects = options.recentObjects;
+    bridge.traceFile = options.traceFile;
+    bridge.stallMonitor = options.stallMonitor;
     for (unsigned int uid : options.allowUids)
         bridge.allowedUids.insert(static_cast<uid_t>(uid));
     return bridge;
@@ -212,6 +221,7 @@ int serve(const Options& options, PlexaBusd::StopSignals& signals) {
         // loop below ends when the running call returns, or plexa-busd exits after kStopBound.
         signals.start([&stop, wake, &bridge] {
             bridge->requestStop();
+            bridge->writeTrace();  // here, not in a signal handler
             stop = true;
             wake();
         });

@@ -23,7 +23,7 @@
 
 namespace {
 
-// "plexa-shell 0.1.0", and the loaded framework's version when it is not the one the shell
+// "plexa-shell <version>", and the loaded framework's version when it is not the one the shell
 // was built with.
 void printVersion(PlexaShell::Printer& output) {
     const std::string built = PLEXA_UNIFIED_VERSION_STRING;

@@ -8,6 +8,7 @@ namespace PlexaUnified::Bus::BusPaths {
 inline const std::string kRoot = "/org/plexa/Unified";
 inline const std::string kObjects = "/org/plexa/Unified/objects";
 inline const std::string kBridgeInterface = "org.plexa.Unified.Bridge";
+inline const std::string kDiagnosticsInterface = "org.plexa.Unified.Diagnostics";
 inline const std::string kPropertiesInterface = "org.freedesktop.DBus.Properties";
 inline const std::string kIntrospectableInterface = "org.freedesktop.DBus.Introspectable";
 inline const std::string kObjectManagerInterface = "org.freedesktop.DBus.ObjectManager";

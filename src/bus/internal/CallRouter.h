@@ -7,6 +7,7 @@
 
 namespace PlexaUnified::Bus {
 
+class BusDiagnostics;
 class ObjectTable;
 class ValueCodec;
 
@@ -22,7 +23,8 @@ class ValueCodec;
 // Thread-safety: dispatcher thread only.
 class CallRouter {
 public:
-    CallRouter(ObjectTable& objects, StepRunner& runner, ValueCodec& codec, BridgeStatus status);
+    CallRouter(ObjectTable& objects, StepRunner& runner, ValueCodec& codec, BridgeStatus status,
+               BusDiagnostics* diagnostics = nullptr);
 
     // The answer to `call` (a reply or an error for its id).
     Outgoing route(const IncomingCall& call);
@@ -30,8 +32,12 @@ public:
     BusValue interfacesOf(const BusTarget& target);
     // The D-Bus error name for a step's failure.
     static const char* errorNameOf(HostOutcomeKind kind);
+    // The outcome kind an answer stands for: Success for a reply, the kind behind an error name
+    // (InvalidRequest for the names of no kind).
+    static HostOutcomeKind outcomeOf(const Outgoing& answer);
 
 private:
+    Outgoing guarded(const IncomingCall& call);
     Outgoing answer(const IncomingCall& call);
     Outgoing method(const IncomingCall& call, const BusTarget& target);
     Outgoing notFound(const IncomingCall& call, const BusInterface& interface);
@@ -46,6 +52,7 @@ private:
     StepRunner& runner_;
     ValueCodec& codec_;
     PropertyAccess properties_;
+    BusDiagnostics* diagnostics_;
 };
 
 }  // namespace PlexaUnified::Bus

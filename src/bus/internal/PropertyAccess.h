@@ -12,6 +12,7 @@
 
 namespace PlexaUnified::Bus {
 
+class BusDiagnostics;
 class ObjectTable;
 class StepRunner;
 class ValueCodec;
@@ -26,13 +27,15 @@ struct BridgeStatus {
 
 // Get, Set and GetAll. Each reaches exactly one exported property of the path's interface by its
 // exact name (the bridge's own properties on the root); any other name is UnknownProperty and
-// nothing runs. A property is read with the step "get<name>" and set with "set<name>".
+// nothing runs. A property is read with the step "get<name>" and set with "set<name>". With
+// `diagnostics`, the root also has the read-only org.plexa.Unified.Diagnostics properties; a
+// GetAll with an empty interface name there answers both interfaces' properties.
 //
 // Thread-safety: dispatcher thread only.
 class PropertyAccess {
 public:
-    PropertyAccess(ObjectTable& objects, StepRunner& runner, ValueCodec& codec,
-                   BridgeStatus status);
+    PropertyAccess(ObjectTable& objects, StepRunner& runner, ValueCodec& codec, BridgeStatus status,
+                   BusDiagnostics* diagnostics = nullptr);
 
     // Answers a Get, Set or GetAll call on `target` (Service, Object or Root).
     Outgoing handle(const IncomingCall& call, const BusTarget& target);
@@ -46,6 +49,7 @@ private:
     Outgoing get(const IncomingCall& call, const BusTarget& target, const std::string& name);
     Outgoing set(const IncomingCall& call, const BusTarget& target, const std::string& name);
     Outgoing onRoot(const IncomingCall& call, const std::string& name);
+    Outgoing onDiagnostics(const IncomingCall& call);
     std::optional<BusFailure> unknown(const BusInterface& interface, const std::string& name);
     BusValue bridge();
 
@@ -53,6 +57,7 @@ private:
     StepRunner& runner_;
     ValueCodec& codec_;
     BridgeStatus status_;
+    BusDiagnostics* diagnostics_;
 };
 
 }  // namespace PlexaUnified::Bus

@@ -9,8 +9,9 @@ namespace plexa {
 // moment. Each field is exact when read; they are read one after another, so a task taken or
 // finished meanwhile may show in some and not in others.
 struct PoolSnapshot {
-    // Threads alive, and those running a task now.
+    // Threads alive.
     unsigned threads = 0;
+    // Threads running a task now.
     unsigned busy = 0;
     // Tasks waiting in the urgent and normal lists together.
     unsigned queueLength = 0;
