@@ -65,8 +65,9 @@ private:
 };
 
 // The same method written against the non-owning accessors (ParametersCollection::get and
-// actualParameterCast): no reference count touched per argument, one type-identity comparison
-// per argument instead of a dynamic cast. The shape generated method code should take.
+// actualParameterCast) and the recycled result (TypedReturnValue<T>::make): no reference count
+// touched per argument, one type-identity comparison per argument instead of a dynamic cast, no
+// allocator call per result. The shape generated and hot method code should take.
 class LeanBinaryMethod : public Method {
 public:
     LeanBinaryMethod(std::shared_ptr<Calculator> target, const std::string& name, Binary fn)
@@ -83,7 +84,7 @@ public:
             static_cast<const ActualParameter<int>*>(parameters->get(0))->getParameterValue();
         const int b =
             static_cast<const ActualParameter<int>*>(parameters->get(1))->getParameterValue();
-        return std::make_shared<TypedReturnValue<int>>("int", ((*target_).*fn_)(a, b));
+        return TypedReturnValue<int>::make("int", ((*target_).*fn_)(a, b));
     }
 
 private:
@@ -167,6 +168,17 @@ void BM_MakeIntReturnValue(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MakeIntReturnValue);
+
+// The same result in a recycled block (TypedReturnValue<int>::make).
+void BM_MakeIntReturnValueRecycled(benchmark::State& state) {
+    int value = 42;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(value);
+        std::shared_ptr<ReturnValue> result = TypedReturnValue<int>::make("int", value);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_MakeIntReturnValueRecycled);
 
 void BM_DirectVirtualCall(benchmark::State& state) {
     auto calculator = std::make_shared<Calculator>();

@@ -25,6 +25,7 @@
 #include "reflection/Reflector.h"
 #include "reflection/ReflectorFactory.h"
 #include "reflection/ReturnValue.h"
+#include "reflection/internal/ResultBlocks.h"
 
 namespace PlexaUnified {
 
@@ -36,8 +37,16 @@ using ObjectResult = InterpreterResult<std::shared_ptr<UnifiedBusinessObject>>;
 
 using Kind = InterpreterErrorKind;
 
+// The results of execute, in the recycled blocks reflected calls use: a host that executes a
+// request and releases its result on one thread takes nothing from the general allocator.
+template <typename... Args>
+std::shared_ptr<ReturnValueResult> makeValueResult(Args&&... args) {
+    return std::allocate_shared<ReturnValueResult>(
+        detail::ResultBlockAllocator<ReturnValueResult>(), std::forward<Args>(args)...);
+}
+
 std::shared_ptr<ReturnValueResult> valueFailure(const std::string& message, Kind kind) {
-    return std::make_shared<ReturnValueResult>(std::shared_ptr<ReturnValue>(), message, kind);
+    return makeValueResult(std::shared_ptr<ReturnValue>(), message, kind);
 }
 
 std::shared_ptr<SubscriptionResult> subscriptionFailure(const std::string& message, Kind kind) {
@@ -86,6 +95,9 @@ bool hasAccessorPrefix(const std::string& step) {
 // under the whole step name.
 std::shared_ptr<Property> findPropertyOfStep(const Reflector& reflector, const std::string& step) {
     const Properties& properties = reflector.propertyTable();
+    if (properties.size() == 0) {
+        return {};  // a table without properties misses every name: no name to cut or look up
+    }
     if (hasAccessorPrefix(step)) {
         return properties.getProperty(step.substr(3));
     }
@@ -235,7 +247,7 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::runSteps(
         }
         std::string next = request.getNextMethod();
         if (next.empty()) {
-            return std::make_shared<ReturnValueResult>(std::move(outcome.value));
+            return makeValueResult(std::move(outcome.value));
         }
         step = std::move(next);
         if (!outcome.value) {
@@ -338,7 +350,7 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::executeMethod(
     if (!outcome.success) {
         return valueFailure(outcome.errorMessage, outcome.kind);
     }
-    return std::make_shared<ReturnValueResult>(std::move(outcome.value));
+    return makeValueResult(std::move(outcome.value));
 }
 
 std::shared_ptr<Reflector> Interpreter::findScriptableRefectorForServiceName(

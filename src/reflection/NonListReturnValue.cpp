@@ -8,6 +8,8 @@ namespace PlexaUnified {
 NonListReturnValue::NonListReturnValue(std::string returnType)
     : ReturnValue(std::move(returnType)) {}
 
+NonListReturnValue::NonListReturnValue(const char* returnType) : ReturnValue(returnType) {}
+
 NonListReturnValue::~NonListReturnValue() = default;
 
 bool NonListReturnValue::isList() {

@@ -16,6 +16,8 @@ class PLEXA_EXPORT NonListReturnValue : public ReturnValue {
 public:
     // Stores the type text.
     explicit NonListReturnValue(std::string returnType);
+    // The same, from a literal.
+    explicit NonListReturnValue(const char* returnType);
     // Copyable and movable.
     NonListReturnValue(const NonListReturnValue&) = default;
     NonListReturnValue& operator=(const NonListReturnValue&) = default;

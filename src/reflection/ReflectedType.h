@@ -157,9 +157,8 @@ struct ReflectedType<T> {
     static bool valid(const Parameter&, bool) { return true; }
     static T value(const Parameter& parameter) { return parameter.getParameterValue(); }
     static std::shared_ptr<ReturnValue> result(T value) {
-        // From the literal, as a hand-written method does: no text temporary to move.
-        return std::make_shared<TypedReturnValue<T>>(BuiltinValueType<T>::name.data(),
-                                                     std::move(value));
+        // From the literal, in a recycled block.
+        return TypedReturnValue<T>::make(BuiltinValueType<T>::name.data(), std::move(value));
     }
 };
 

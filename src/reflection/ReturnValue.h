@@ -23,6 +23,9 @@ class PLEXA_EXPORT ReturnValue {
 public:
     // Stores the type text.
     explicit ReturnValue(std::string returnType);
+    // Stores the type text, made in place from a literal (no text to move through the chain of
+    // constructors); a null pointer stores the empty text.
+    explicit ReturnValue(const char* returnType);
     // Copyable and movable.
     ReturnValue(const ReturnValue&) = default;
     ReturnValue& operator=(const ReturnValue&) = default;

@@ -21,7 +21,11 @@ namespace PlexaUnified {
 // (`getString()` is empty) and carries no object: its text form is made from its dynamic type and
 // value by `GetReturnValueAsString`.
 //
-//   return std::make_shared<TypedReturnValue<int>>("int", 42);
+//   return TypedReturnValue<int>::make("int", 42);  // or std::make_shared<TypedReturnValue<int>>
+//
+// `make` is the cheaper way for code that makes a result per call: the value and its reference
+// counts live in one block the framework recycles per thread, so a call that makes and releases
+// its result on one thread takes nothing from the general allocator.
 //
 // Thread-safety: immutable after construction; may be read from any thread.
 template <typename T>
@@ -29,12 +33,20 @@ class PLEXA_EXPORT TypedReturnValue : public NonListReturnValue {
 public:
     // Stores the type text and the value.
     TypedReturnValue(std::string returnType, T value);
+    // The same, with the type text made in place from a literal.
+    TypedReturnValue(const char* returnType, T value);
     // Copyable and movable.
     TypedReturnValue(const TypedReturnValue&) = default;
     TypedReturnValue& operator=(const TypedReturnValue&) = default;
     TypedReturnValue(TypedReturnValue&&) = default;
     TypedReturnValue& operator=(TypedReturnValue&&) = default;
     ~TypedReturnValue() override;
+
+    // A new value, as `std::make_shared<TypedReturnValue<T>>(returnType, value)` makes it, in a
+    // recycled block; the handle may be copied and released on any thread like any other.
+    // Defined for the ten scalar instances the framework exports. Thread-safe.
+    static std::shared_ptr<TypedReturnValue> make(std::string returnType, T value);
+    static std::shared_ptr<TypedReturnValue> make(const char* returnType, T value);
 
     // The type text given at construction.
     std::string getReturnType() override;
@@ -53,6 +65,10 @@ private:
 template <typename T>
 TypedReturnValue<T>::TypedReturnValue(std::string returnType, T value)
     : NonListReturnValue(std::move(returnType)), value_(std::move(value)) {}
+
+template <typename T>
+TypedReturnValue<T>::TypedReturnValue(const char* returnType, T value)
+    : NonListReturnValue(returnType), value_(std::move(value)) {}
 
 template <typename T>
 TypedReturnValue<T>::~TypedReturnValue() = default;

@@ -33,6 +33,14 @@ public:
     std::shared_ptr<Reflector> getReflector() override { return {}; }
 };
 
+TEST(ReturnValue, TypeTextFromALiteralOrAStringIsTheSame) {
+    EXPECT_EQ(TypedReturnValue<int>("int", 1).getReturnType(), "int");
+    EXPECT_EQ(TypedReturnValue<int>(std::string("int"), 1).getReturnType(), "int");
+    // A null literal (also what `{}` picks) stores the empty text, as an empty string does.
+    EXPECT_EQ(TypedReturnValue<int>(static_cast<const char*>(nullptr), 1).getReturnType(), "");
+    EXPECT_EQ(TypedReturnValue<int>({}, 1).getReturnType(), "");
+}
+
 TEST(ReturnValue, VoidIsVoidThroughout) {
     VoidReturnValue value;
     EXPECT_FALSE(value.isList());
