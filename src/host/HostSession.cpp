@@ -42,6 +42,18 @@ Outcome fromResult(const Result& result) {
     return Outcome::failure(fromInterpreter(result->getErrorKind()), result->getErrorMessage());
 }
 
+// Runs one interpreter operation from an object: its result as an outcome, or PluginThrew with
+// the description of what plug-in code threw through it.
+template <class Outcome, class Run>
+Outcome fromObject(Run run) {
+    try {
+        return fromResult<Outcome>(run(objectInterpreter()));
+    } catch (...) {
+        return Outcome::failure(HostOutcomeKind::PluginThrew,
+                                HostSession::describe(std::current_exception()));
+    }
+}
+
 }  // namespace
 
 HostSession::HostSession(ObjectLifetimePolicy policy) : objects_(policy) {}
@@ -89,46 +101,30 @@ std::vector<std::string> HostSession::listedServiceNames() {
 
 HostSession::ValueOutcome HostSession::call(std::shared_ptr<Reflector> start,
                                             std::shared_ptr<Request> request) {
-    try {
-        return fromResult<ValueOutcome>(
-            objectInterpreter().executeAt(std::move(start), std::move(request)));
-    } catch (...) {
-        return ValueOutcome::failure(HostOutcomeKind::PluginThrew,
-                                     describe(std::current_exception()));
-    }
+    return fromObject<ValueOutcome>([&](Interpreter& interpreter) {
+        return interpreter.executeAt(std::move(start), std::move(request));
+    });
 }
 
 HostSession::ValueOutcome HostSession::call(std::shared_ptr<UnifiedBusinessObject> start,
                                             std::shared_ptr<Request> request) {
-    try {
-        return fromResult<ValueOutcome>(
-            objectInterpreter().executeAt(std::move(start), std::move(request)));
-    } catch (...) {
-        return ValueOutcome::failure(HostOutcomeKind::PluginThrew,
-                                     describe(std::current_exception()));
-    }
+    return fromObject<ValueOutcome>([&](Interpreter& interpreter) {
+        return interpreter.executeAt(std::move(start), std::move(request));
+    });
 }
 
 HostSession::SubscriptionOutcome HostSession::subscribe(
     std::shared_ptr<Reflector> start, std::shared_ptr<Subscription> subscription) {
-    try {
-        return fromResult<SubscriptionOutcome>(
-            objectInterpreter().subscribeAt(std::move(start), std::move(subscription)));
-    } catch (...) {
-        return SubscriptionOutcome::failure(HostOutcomeKind::PluginThrew,
-                                            describe(std::current_exception()));
-    }
+    return fromObject<SubscriptionOutcome>([&](Interpreter& interpreter) {
+        return interpreter.subscribeAt(std::move(start), std::move(subscription));
+    });
 }
 
 HostSession::SubscriptionOutcome HostSession::subscribe(
     std::shared_ptr<UnifiedBusinessObject> start, std::shared_ptr<Subscription> subscription) {
-    try {
-        return fromResult<SubscriptionOutcome>(
-            objectInterpreter().subscribeAt(std::move(start), std::move(subscription)));
-    } catch (...) {
-        return SubscriptionOutcome::failure(HostOutcomeKind::PluginThrew,
-                                            describe(std::current_exception()));
-    }
+    return fromObject<SubscriptionOutcome>([&](Interpreter& interpreter) {
+        return interpreter.subscribeAt(std::move(start), std::move(subscription));
+    });
 }
 
 HostOutcome<std::string> HostSession::render(std::shared_ptr<ReturnValue> value) {
