@@ -174,10 +174,7 @@ void BM_Asio_Producers(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
-BENCHMARK(BM_Asio_Producers)
-    ->Apply(producerCounts)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Asio_Producers)->Apply(producerCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Asio_PostPromiseRoundTrip(benchmark::State& state) {
     boost::asio::io_context io(1);

@@ -289,12 +289,22 @@ std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int64_t no
     std::shared_ptr<plexa::Task> task = taskQueue.dequeueTask(remaining);
     if (!task)
         return task;
-    std::string name = task->getName();
+    // The name of a function task made here is copied in place, under the lock, into the last
+    // task name's own storage (no allocation once it has grown to the names in use); any
+    // other task's getName() runs first, outside the lock, and its result is swapped in (the
+    // previous name is released after the lock).
+    const std::string* inPlace = Processing::recycledFunctionTaskName(*task);
+    std::string name;
+    if (inPlace == nullptr)
+        name = task->getName();
     // A time read before the take, but never before the task was queued.
     pickUp = std::max(now != 0 ? now : plexa::SteadyClock::now(), task->queuedTime);
     {
         std::lock_guard<std::mutex> lock(taskInfoLock);
-        lastTaskName.swap(name);
+        if (inPlace != nullptr)
+            lastTaskName.assign(*inPlace);
+        else
+            lastTaskName.swap(name);
         pickUpTime.store(pickUp, std::memory_order_release);
         completionTime.store(0, std::memory_order_release);
     }
