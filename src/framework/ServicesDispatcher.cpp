@@ -46,8 +46,11 @@ struct ServicesDispatcher::State {
     State() : dispatcherThreadId(currentThreadId()), taskAvailable(true) {}
 
     void enqueue(std::shared_ptr<plexa::Task> task, bool urgent);
-    std::shared_ptr<plexa::Task> nextTask(std::int64_t now, std::int64_t& pickUpTime);
-    std::int64_t executeTask(const std::shared_ptr<plexa::Task>& task, std::int64_t pickUpTime);
+    // The two per-task steps of pumping, inlined into pumpAll() and pumpNext().
+    [[gnu::always_inline]] inline std::shared_ptr<plexa::Task> nextTask(std::int64_t now,
+                                                                        std::int64_t& pickUpTime);
+    [[gnu::always_inline]] inline std::int64_t executeTask(const std::shared_ptr<plexa::Task>& task,
+                                                           std::int64_t pickUpTime);
     void pumpAll();
     void pumpNext();
     std::shared_ptr<ServicesDispatcherCallback> currentCallback();
@@ -62,7 +65,14 @@ struct ServicesDispatcher::State {
     // when it finds a stall not reported before and an observer is registered.
     void warnOnDispatcherThreadBusy(const Processing::TaskQueue::Enqueued& seen,
                                     std::optional<StallEvent>& stalled);
-    bool mayDispatcherThreadBeBusy(const Processing::TaskQueue::Enqueued& seen) const;
+    [[gnu::always_inline]] inline bool mayDispatcherThreadBeBusy(
+        const Processing::TaskQueue::Enqueued& seen) const;
+    // False only when warnOnDispatcherThreadBusy() has nothing to do after `seen`: the cheap
+    // test every enqueue makes inline before it calls the check.
+    [[gnu::always_inline]] inline bool mayNeedWarning(
+        const Processing::TaskQueue::Enqueued& seen) const {
+        return hasAnyTaskBeenPickedUp() ? mayDispatcherThreadBeBusy(seen) : seen.size > kGuardSize;
+    }
     bool hasAnyTaskBeenPickedUp() const { return pickUpTime.load(std::memory_order_acquire) != 0; }
     bool wasLastPickedUpTaskCompleted() const {
         return completionTime.load(std::memory_order_acquire) != 0;
@@ -138,10 +148,12 @@ void ServicesDispatcher::State::enqueue(std::shared_ptr<plexa::Task> task, bool 
     Processing::TaskQueue::Enqueued seen;
     if (!taskQueue.enqueueTask(std::move(task), urgent, seen))
         return;  // closed: the task was released unqueued
-    std::optional<StallEvent> stalled;
-    warnOnDispatcherThreadBusy(seen, stalled);
-    if (stalled)
-        deliverStall(*stalled);
+    if (mayNeedWarning(seen)) {
+        std::optional<StallEvent> stalled;
+        warnOnDispatcherThreadBusy(seen, stalled);
+        if (stalled)
+            deliverStall(*stalled);
+    }
     if (hasCallback.load(std::memory_order_acquire)) {
         if (auto current = currentCallback()) {
             if (!closed.load(std::memory_order_acquire))
@@ -282,8 +294,8 @@ std::string ServicesDispatcher::getLastTaskName() const {
     return state_->lastTaskName;
 }
 
-std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int64_t now,
-                                                                 std::int64_t& pickUp) {
+inline std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int64_t now,
+                                                                        std::int64_t& pickUp) {
     // The take also tells the size left behind, exact at that moment, under the same lock.
     int remaining = 0;
     std::shared_ptr<plexa::Task> task = taskQueue.dequeueTask(remaining);
@@ -315,8 +327,8 @@ std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int64_t no
     return task;
 }
 
-std::int64_t ServicesDispatcher::State::executeTask(const std::shared_ptr<plexa::Task>& task,
-                                                    std::int64_t pickUp) {
+inline std::int64_t ServicesDispatcher::State::executeTask(const std::shared_ptr<plexa::Task>& task,
+                                                           std::int64_t pickUp) {
     PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::executeTask",
                     " executing (" << task->getName() << ")");
     task->execute();
@@ -434,7 +446,7 @@ void ServicesDispatcher::State::warnOnDispatcherThreadBusy(
 // completion time, so a task taken in between makes the running task look older, never
 // younger. The queued-time check uses the front task's stamp and the size the enqueue saw
 // under the queue lock, so it needs neither that lock again nor a clock read.
-bool ServicesDispatcher::State::mayDispatcherThreadBeBusy(
+inline bool ServicesDispatcher::State::mayDispatcherThreadBeBusy(
     const Processing::TaskQueue::Enqueued& seen) const {
     const std::int64_t pickUp = pickUpTime.load(std::memory_order_acquire);
     if (completionTime.load(std::memory_order_acquire) == 0) {
