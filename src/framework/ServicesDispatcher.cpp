@@ -83,27 +83,39 @@ struct ServicesDispatcher::State {
         return taskQueue.getFirstTaskQueuedTime().count() > kGuardQueuedTimeMs;
     }
 
-    std::atomic<std::uint64_t> dispatcherThreadId;
-    Processing::TaskQueue taskQueue;
+    // The members are grouped by who writes them how often, each group on cache lines of its
+    // own: with producers on other cores, a line the pump writes for every task must not also
+    // hold what every enqueue only reads, or each write and each read would move it.
+
+    // Read by every enqueue, written rarely.
+    alignas(64) std::atomic<std::uint64_t> dispatcherThreadId;
     // Set (before the queue is closed) by the dispatcher's destructor.
     std::atomic<bool> closed{false};
-    plexa::Event taskAvailable;
-    // Calls inside waitForDispatcherTask; while there are several, every enqueue signals.
-    std::atomic<int> taskWaiters{0};
+    std::atomic<bool> hasCallback{false};
     // With at most one waiter, set by the enqueue that signalled the event and cleared when a
     // wait begins: later enqueues skip the event's lock, the event being set already.
     std::atomic<bool> taskAvailableSignalled{false};
+    // Calls inside waitForDispatcherTask; while there are several, every enqueue signals.
+    std::atomic<int> taskWaiters{0};
+    plexa::Event taskAvailable;
     // Recursive: a task may pump the dispatcher it runs on.
     plexa::Mutex pumpLock;
     // The callback is read and replaced under its own small lock (held only to copy the
     // handle); hasCallback spares enqueue that lock while no callback is set.
     std::mutex callbackLock;
     std::shared_ptr<ServicesDispatcherCallback> callback;
-    std::atomic<bool> hasCallback{false};
-    // Steady-clock nanoseconds; written under taskInfoLock, readable without it.
-    std::atomic<std::int64_t> pickUpTime{0};
+
+    // Written under its lock by every enqueue and take.
+    alignas(64) Processing::TaskQueue taskQueue;
+
+    // Steady-clock nanoseconds; written under taskInfoLock, readable without it. Written by
+    // the pump for every task, read by every enqueue (the watchdog's filter).
+    alignas(64) std::atomic<std::int64_t> pickUpTime{0};
     std::atomic<std::int64_t> completionTime{0};
-    mutable std::mutex taskInfoLock;
+
+    // The dispatcher thread's own, written for every task; others read them only when the
+    // watchdog or a snapshot looks closer.
+    alignas(64) mutable std::mutex taskInfoLock;
     std::string lastTaskName;
 
     // Diagnostics: written by the dispatcher thread, read by snapshot().
