@@ -45,6 +45,9 @@ def rows():
                        name, f"BM_Asio_PostRun/batch:{batch}", 1.5))
         out.append(row("dispatcher", f"enqueue+pumpAll, batches of {batch}, 1 thread vs moodycamel enqueue+run",
                        name, f"BM_Moodycamel_EnqueueRun/batch:{batch}"))
+        out.append(row("dispatcher", f"enqueue+pumpAll, batches of {batch}, clock replaced by a counter, vs asio post+run",
+                       f"BM_Dispatcher_EnqueuePumpAllWithoutClock/batch:{batch}",
+                       f"BM_Asio_PostRun/batch:{batch}"))
     for n in (1, 2, 4, 6, 8):
         goal = n >= 2
         ours = f"BM_Dispatcher_Producers/producers:{n}/real_time"

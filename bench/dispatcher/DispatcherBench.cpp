@@ -3,12 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <thread>
 #include <vector>
 
 #include "foundation/FunctionTask.h"
+#include "foundation/SteadyClock.h"
 #include "framework/ServicesDispatcher.h"
 #include "plexalogger.h"
 
@@ -67,6 +69,28 @@ void BM_Dispatcher_EnqueuePumpAll(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * batch);
 }
 BENCHMARK(BM_Dispatcher_EnqueuePumpAll)->Apply(batchSizes);
+
+// The same with the steady clock replaced by a counter (the test seam): what the dispatcher
+// costs beyond its two clock reads per task. An experiment that isolates the clock, not a
+// configuration anyone runs.
+std::int64_t g_fakeNow = 1;
+std::int64_t fakeClock() {
+    return ++g_fakeNow;
+}
+
+void BM_Dispatcher_EnqueuePumpAllWithoutClock(benchmark::State& state) {
+    plexa::SteadyClock::setSourceForTesting(&fakeClock);
+    BM_Dispatcher_EnqueuePumpAll(state);
+    plexa::SteadyClock::setSourceForTesting(nullptr);
+}
+BENCHMARK(BM_Dispatcher_EnqueuePumpAllWithoutClock)->Apply(batchSizes);
+
+// One read of the steady clock, as the dispatcher takes two per task.
+void BM_Dispatcher_SteadyClockNow(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plexa::SteadyClock::now());
+}
+BENCHMARK(BM_Dispatcher_SteadyClockNow);
 
 // ---- Several producers, one pumping thread -----------------------------------------------
 
