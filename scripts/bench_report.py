@@ -39,26 +39,33 @@ def rows():
     out.append(row("queue", "4 producers -> 1 waiting consumer vs moodycamel",
                    f.format("TaskQueueAdapter"), f.format("MoodycamelAdapter")))
 
-    out.append(row("dispatcher", "enqueue+pumpAll, 1 thread vs asio post+run",
-                   "BM_Dispatcher_EnqueuePumpAll", "BM_Asio_PostRun", 1.5))
-    out.append(row("dispatcher", "enqueue+pumpAll, 1 thread vs moodycamel enqueue+run",
-                   "BM_Dispatcher_EnqueuePumpAll", "BM_Moodycamel_EnqueueRun"))
-    for n in (1, 2, 4, 8):
-        goal = n in (2, 4, 8)
+    for batch in (64, 4096):
+        name = f"BM_Dispatcher_EnqueuePumpAll/batch:{batch}"
+        out.append(row("dispatcher", f"enqueue+pumpAll, batches of {batch}, 1 thread vs asio post+run",
+                       name, f"BM_Asio_PostRun/batch:{batch}", 1.5))
+        out.append(row("dispatcher", f"enqueue+pumpAll, batches of {batch}, 1 thread vs moodycamel enqueue+run",
+                       name, f"BM_Moodycamel_EnqueueRun/batch:{batch}"))
+        out.append(row("dispatcher", f"enqueue+pumpAll, batches of {batch}, clock replaced by a counter, vs asio post+run",
+                       f"BM_Dispatcher_EnqueuePumpAllWithoutClock/batch:{batch}",
+                       f"BM_Asio_PostRun/batch:{batch}"))
+    for n in (1, 2, 4, 6, 8):
+        goal = n >= 2
+        ours = f"BM_Dispatcher_Producers/producers:{n}/real_time"
         out.append(row("dispatcher", f"{n} producer(s) -> 1 pump vs asio (throughput share)",
-                       f"BM_Dispatcher_Producers/producers:{n}/real_time",
-                       f"BM_Asio_Producers/producers:{n}/real_time", 1.0 if goal else None,
+                       ours, f"BM_Asio_Producers/producers:{n}/real_time", 1.0 if goal else None,
                        "throughput"))
         out.append(row("dispatcher", f"{n} producer(s) -> 1 pump vs moodycamel (throughput share)",
-                       f"BM_Dispatcher_Producers/producers:{n}/real_time",
-                       f"BM_Moodycamel_Producers/producers:{n}/real_time", 0.3 if goal else None,
+                       ours, f"BM_Moodycamel_Producers/producers:{n}/real_time", 0.3 if goal else None,
+                       "throughput"))
+        out.append(row("dispatcher", f"{n} producer(s) -> 1 pump vs moodycamel carrying task objects (throughput share)",
+                       ours, f"BM_MoodycamelTaskObjects_Producers/producers:{n}/real_time", None,
                        "throughput"))
     out.append(row("dispatcher", "enqueueBlock round trip vs post+promise",
                    "BM_Dispatcher_EnqueueBlockRoundTrip/real_time",
                    "BM_Asio_PostPromiseRoundTrip/real_time", 1.3))
 
     for n in (1, 2, 4, 8, 16):
-        goal = 0.7 if 2 <= n <= 8 else None
+        goal = 1.0 if 2 <= n <= 8 else None
         out.append(row("pool", f"1M empty tasks, {n} worker(s) vs TBB arena (throughput share)",
                        f"BM_TaskDispatcher_Throughput/{n}/real_time",
                        f"BM_TbbTaskArena_Throughput/{n}/real_time", goal, "throughput"))

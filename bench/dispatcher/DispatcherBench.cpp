@@ -3,12 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <thread>
 #include <vector>
 
 #include "foundation/FunctionTask.h"
+#include "foundation/SteadyClock.h"
 #include "framework/ServicesDispatcher.h"
 #include "plexalogger.h"
 
@@ -24,9 +26,16 @@
 
 namespace {
 
-constexpr int kBatch = 1000;
-// The producer benchmarks share out this many tasks among range(0) producers (1, 2, 4, 8).
+// The one-thread benchmarks queue range(0) tasks (a batch), then run them all.
+void batchSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("batch")->Arg(64)->Arg(4096);
+}
+// The producer benchmarks share out this many tasks among range(0) producers (1, 2, 4, 6, 8).
 constexpr long long kProducerTasks = 100'000;
+
+void producerCounts(benchmark::internal::Benchmark* b) {
+    b->ArgName("producers")->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Arg(8);
+}
 
 // A dispatcher that has run a task, as a client's dispatcher has: before the first task runs,
 // every enqueue past the guard size logs that no task has been run yet.
@@ -49,16 +58,39 @@ const QuietLogs quietLogs;
 void BM_Dispatcher_EnqueuePumpAll(benchmark::State& state) {
     PlexaUnified::ServicesDispatcher dispatcher;
     warmUp(dispatcher);
+    const int batch = static_cast<int>(state.range(0));
     long long counter = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i)
+        for (int i = 0; i < batch; ++i)
             dispatcher.enqueue([&counter] { ++counter; }, "bench");
         dispatcher.pumpAll();
     }
     benchmark::DoNotOptimize(counter);
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.SetItemsProcessed(state.iterations() * batch);
 }
-BENCHMARK(BM_Dispatcher_EnqueuePumpAll);
+BENCHMARK(BM_Dispatcher_EnqueuePumpAll)->Apply(batchSizes);
+
+// The same with the steady clock replaced by a counter (the test seam): what the dispatcher
+// costs beyond its two clock reads per task. An experiment that isolates the clock, not a
+// configuration anyone runs.
+std::int64_t g_fakeNow = 1;
+std::int64_t fakeClock() {
+    return ++g_fakeNow;
+}
+
+void BM_Dispatcher_EnqueuePumpAllWithoutClock(benchmark::State& state) {
+    plexa::SteadyClock::setSourceForTesting(&fakeClock);
+    BM_Dispatcher_EnqueuePumpAll(state);
+    plexa::SteadyClock::setSourceForTesting(nullptr);
+}
+BENCHMARK(BM_Dispatcher_EnqueuePumpAllWithoutClock)->Apply(batchSizes);
+
+// One read of the steady clock, as the dispatcher takes two per task.
+void BM_Dispatcher_SteadyClockNow(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plexa::SteadyClock::now());
+}
+BENCHMARK(BM_Dispatcher_SteadyClockNow);
 
 // ---- Several producers, one pumping thread -----------------------------------------------
 
@@ -93,11 +125,7 @@ void BM_Dispatcher_Producers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
 BENCHMARK(BM_Dispatcher_Producers)
-    ->ArgName("producers")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
+    ->Apply(producerCounts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -131,17 +159,18 @@ BENCHMARK(BM_Dispatcher_EnqueueBlockRoundTrip)->UseRealTime();
 
 void BM_Asio_PostRun(benchmark::State& state) {
     boost::asio::io_context io(1);
+    const int batch = static_cast<int>(state.range(0));
     long long counter = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i)
+        for (int i = 0; i < batch; ++i)
             boost::asio::post(io, [&counter] { ++counter; });
         io.run();
         io.restart();
     }
     benchmark::DoNotOptimize(counter);
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.SetItemsProcessed(state.iterations() * batch);
 }
-BENCHMARK(BM_Asio_PostRun);
+BENCHMARK(BM_Asio_PostRun)->Apply(batchSizes);
 
 void BM_Asio_Producers(benchmark::State& state) {
     const int producerCount = static_cast<int>(state.range(0));
@@ -169,14 +198,7 @@ void BM_Asio_Producers(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
-BENCHMARK(BM_Asio_Producers)
-    ->ArgName("producers")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Asio_Producers)->Apply(producerCounts)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Asio_PostPromiseRoundTrip(benchmark::State& state) {
     boost::asio::io_context io(1);
@@ -209,18 +231,19 @@ using MoodyQueue = moodycamel::BlockingConcurrentQueue<std::function<void()>>;
 
 void BM_Moodycamel_EnqueueRun(benchmark::State& state) {
     MoodyQueue queue;
+    const int batch = static_cast<int>(state.range(0));
     long long counter = 0;
     std::function<void()> item;
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i)
+        for (int i = 0; i < batch; ++i)
             queue.enqueue([&counter] { ++counter; });
         while (queue.try_dequeue(item))
             item();
     }
     benchmark::DoNotOptimize(counter);
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.SetItemsProcessed(state.iterations() * batch);
 }
-BENCHMARK(BM_Moodycamel_EnqueueRun);
+BENCHMARK(BM_Moodycamel_EnqueueRun)->Apply(batchSizes);
 
 void BM_Moodycamel_Producers(benchmark::State& state) {
     const int producerCount = static_cast<int>(state.range(0));
@@ -250,11 +273,7 @@ void BM_Moodycamel_Producers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
 BENCHMARK(BM_Moodycamel_Producers)
-    ->ArgName("producers")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
+    ->Apply(producerCounts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -294,9 +313,7 @@ void BM_MoodycamelTaskObjects_Producers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kTotal);
 }
 BENCHMARK(BM_MoodycamelTaskObjects_Producers)
-    ->ArgName("producers")
-    ->Arg(1)
-    ->Arg(4)
+    ->Apply(producerCounts)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -26,6 +26,8 @@ public:
     void execute() override;
     // The name given at construction.
     std::string getName() override;
+    // The name given at construction, read in place (what FunctionTask::getName() copies).
+    const std::string& name() const noexcept { return name_; }
 
 private:
     std::function<void()> function_;

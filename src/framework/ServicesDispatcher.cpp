@@ -46,8 +46,11 @@ struct ServicesDispatcher::State {
     State() : dispatcherThreadId(currentThreadId()), taskAvailable(true) {}
 
     void enqueue(std::shared_ptr<plexa::Task> task, bool urgent);
-    std::shared_ptr<plexa::Task> nextTask(std::int64_t now, std::int64_t& pickUpTime);
-    std::int64_t executeTask(const std::shared_ptr<plexa::Task>& task, std::int64_t pickUpTime);
+    // The two per-task steps of pumping, inlined into pumpAll() and pumpNext().
+    [[gnu::always_inline]] inline std::shared_ptr<plexa::Task> nextTask(std::int64_t now,
+                                                                        std::int64_t& pickUpTime);
+    [[gnu::always_inline]] inline std::int64_t executeTask(const std::shared_ptr<plexa::Task>& task,
+                                                           std::int64_t pickUpTime);
     void pumpAll();
     void pumpNext();
     std::shared_ptr<ServicesDispatcherCallback> currentCallback();
@@ -62,7 +65,14 @@ struct ServicesDispatcher::State {
     // when it finds a stall not reported before and an observer is registered.
     void warnOnDispatcherThreadBusy(const Processing::TaskQueue::Enqueued& seen,
                                     std::optional<StallEvent>& stalled);
-    bool mayDispatcherThreadBeBusy(const Processing::TaskQueue::Enqueued& seen) const;
+    [[gnu::always_inline]] inline bool mayDispatcherThreadBeBusy(
+        const Processing::TaskQueue::Enqueued& seen) const;
+    // False only when warnOnDispatcherThreadBusy() has nothing to do after `seen`: the cheap
+    // test every enqueue makes inline before it calls the check.
+    [[gnu::always_inline]] inline bool mayNeedWarning(
+        const Processing::TaskQueue::Enqueued& seen) const {
+        return hasAnyTaskBeenPickedUp() ? mayDispatcherThreadBeBusy(seen) : seen.size > kGuardSize;
+    }
     bool hasAnyTaskBeenPickedUp() const { return pickUpTime.load(std::memory_order_acquire) != 0; }
     bool wasLastPickedUpTaskCompleted() const {
         return completionTime.load(std::memory_order_acquire) != 0;
@@ -73,27 +83,39 @@ struct ServicesDispatcher::State {
         return taskQueue.getFirstTaskQueuedTime().count() > kGuardQueuedTimeMs;
     }
 
-    std::atomic<std::uint64_t> dispatcherThreadId;
-    Processing::TaskQueue taskQueue;
+    // The members are grouped by who writes them how often, each group on cache lines of its
+    // own: with producers on other cores, a line the pump writes for every task must not also
+    // hold what every enqueue only reads, or each write and each read would move it.
+
+    // Read by every enqueue, written rarely.
+    alignas(64) std::atomic<std::uint64_t> dispatcherThreadId;
     // Set (before the queue is closed) by the dispatcher's destructor.
     std::atomic<bool> closed{false};
-    plexa::Event taskAvailable;
-    // Calls inside waitForDispatcherTask; while there are several, every enqueue signals.
-    std::atomic<int> taskWaiters{0};
+    std::atomic<bool> hasCallback{false};
     // With at most one waiter, set by the enqueue that signalled the event and cleared when a
     // wait begins: later enqueues skip the event's lock, the event being set already.
     std::atomic<bool> taskAvailableSignalled{false};
+    // Calls inside waitForDispatcherTask; while there are several, every enqueue signals.
+    std::atomic<int> taskWaiters{0};
+    plexa::Event taskAvailable;
     // Recursive: a task may pump the dispatcher it runs on.
     plexa::Mutex pumpLock;
     // The callback is read and replaced under its own small lock (held only to copy the
     // handle); hasCallback spares enqueue that lock while no callback is set.
     std::mutex callbackLock;
     std::shared_ptr<ServicesDispatcherCallback> callback;
-    std::atomic<bool> hasCallback{false};
-    // Steady-clock nanoseconds; written under taskInfoLock, readable without it.
-    std::atomic<std::int64_t> pickUpTime{0};
+
+    // Written under its lock by every enqueue and take.
+    alignas(64) Processing::TaskQueue taskQueue;
+
+    // Steady-clock nanoseconds; written under taskInfoLock, readable without it. Written by
+    // the pump for every task, read by every enqueue (the watchdog's filter).
+    alignas(64) std::atomic<std::int64_t> pickUpTime{0};
     std::atomic<std::int64_t> completionTime{0};
-    mutable std::mutex taskInfoLock;
+
+    // The dispatcher thread's own, written for every task; others read them only when the
+    // watchdog or a snapshot looks closer.
+    alignas(64) mutable std::mutex taskInfoLock;
     std::string lastTaskName;
 
     // Diagnostics: written by the dispatcher thread, read by snapshot().
@@ -138,10 +160,12 @@ void ServicesDispatcher::State::enqueue(std::shared_ptr<plexa::Task> task, bool 
     Processing::TaskQueue::Enqueued seen;
     if (!taskQueue.enqueueTask(std::move(task), urgent, seen))
         return;  // closed: the task was released unqueued
-    std::optional<StallEvent> stalled;
-    warnOnDispatcherThreadBusy(seen, stalled);
-    if (stalled)
-        deliverStall(*stalled);
+    if (mayNeedWarning(seen)) {
+        std::optional<StallEvent> stalled;
+        warnOnDispatcherThreadBusy(seen, stalled);
+        if (stalled)
+            deliverStall(*stalled);
+    }
     if (hasCallback.load(std::memory_order_acquire)) {
         if (auto current = currentCallback()) {
             if (!closed.load(std::memory_order_acquire))
@@ -282,19 +306,29 @@ std::string ServicesDispatcher::getLastTaskName() const {
     return state_->lastTaskName;
 }
 
-std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int64_t now,
-                                                                 std::int64_t& pickUp) {
+inline std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int64_t now,
+                                                                        std::int64_t& pickUp) {
     // The take also tells the size left behind, exact at that moment, under the same lock.
     int remaining = 0;
     std::shared_ptr<plexa::Task> task = taskQueue.dequeueTask(remaining);
     if (!task)
         return task;
-    std::string name = task->getName();
+    // The name of a function task made here is copied in place, under the lock, into the last
+    // task name's own storage (no allocation once it has grown to the names in use); any
+    // other task's getName() runs first, outside the lock, and its result is swapped in (the
+    // previous name is released after the lock).
+    const std::string* inPlace = Processing::recycledFunctionTaskName(*task);
+    std::string name;
+    if (inPlace == nullptr)
+        name = task->getName();
     // A time read before the take, but never before the task was queued.
     pickUp = std::max(now != 0 ? now : plexa::SteadyClock::now(), task->queuedTime);
     {
         std::lock_guard<std::mutex> lock(taskInfoLock);
-        lastTaskName.swap(name);
+        if (inPlace != nullptr)
+            lastTaskName.assign(*inPlace);
+        else
+            lastTaskName.swap(name);
         pickUpTime.store(pickUp, std::memory_order_release);
         completionTime.store(0, std::memory_order_release);
     }
@@ -305,8 +339,8 @@ std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int64_t no
     return task;
 }
 
-std::int64_t ServicesDispatcher::State::executeTask(const std::shared_ptr<plexa::Task>& task,
-                                                    std::int64_t pickUp) {
+inline std::int64_t ServicesDispatcher::State::executeTask(const std::shared_ptr<plexa::Task>& task,
+                                                           std::int64_t pickUp) {
     PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::executeTask",
                     " executing (" << task->getName() << ")");
     task->execute();
@@ -424,7 +458,7 @@ void ServicesDispatcher::State::warnOnDispatcherThreadBusy(
 // completion time, so a task taken in between makes the running task look older, never
 // younger. The queued-time check uses the front task's stamp and the size the enqueue saw
 // under the queue lock, so it needs neither that lock again nor a clock read.
-bool ServicesDispatcher::State::mayDispatcherThreadBeBusy(
+inline bool ServicesDispatcher::State::mayDispatcherThreadBeBusy(
     const Processing::TaskQueue::Enqueued& seen) const {
     const std::int64_t pickUp = pickUpTime.load(std::memory_order_acquire);
     if (completionTime.load(std::memory_order_acquire) == 0) {

@@ -39,8 +39,10 @@ namespace PlexaUnified {
 //
 // Cost per task: one steady-clock read when queued (the stamp, under the queue lock) and one
 // when it completes (which also serves as the next task's pick-up time); function tasks live
-// in recycled memory (see Processing::makeRecycledFunctionTask); the pump learns the queue
-// size from the take itself.
+// in recycled memory (see Processing::makeRecycledFunctionTask), and the pump copies their name
+// in place into the last task name's storage (no getName() call, no allocation once that
+// storage has grown to the names in use; tasks of other kinds are named by getName()); the
+// pump learns the queue size from the take itself.
 //
 // Thread-safety: thread-safe. pumpAll() and pumpNext() run only on the dispatcher thread.
 // Locks are taken in the order pump lock, task-info lock, task-queue lock; the callback and

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "ManualClock.h"
 #include "QueuedSignal.h"
 #include "TovikCoreUtils/ThreadUtils.h"
+#include "foundation/FunctionTask.h"
 #include "foundation/Task.h"
 #include "foundation/TaskDroppedError.h"
 #include "framework/DispatcherAccessExceptionImpl.h"
@@ -199,6 +201,73 @@ TEST(ServicesDispatcher, UrgentTaskRunsFirstAndPumpNextRunsOne) {
     EXPECT_EQ(order, (std::vector<std::string>{"urgent", "n1", "n2", "n3"}));
     dispatcher.pumpNext();  // empty queue: nothing
     EXPECT_EQ(dispatcher.getLastTaskName(), "n3");
+}
+
+// A function task of the host's own whose getName() is not the name it was given.
+class RenamedFunctionTask : public TovikCoreUtils::FunctionTask {
+public:
+    using TovikCoreUtils::FunctionTask::FunctionTask;
+    std::string getName() override { return "renamed:" + TovikCoreUtils::FunctionTask::getName(); }
+};
+
+// A task of its own kind that runs `body` and counts its getName() calls.
+class OwnTask : public plexa::Task {
+public:
+    OwnTask(std::function<void()> body, std::string name)
+        : body_(std::move(body)), name_(std::move(name)) {}
+    void execute() override { body_(); }
+    std::string getName() override {
+        ++nameCalls;
+        return name_;
+    }
+    int nameCalls = 0;
+
+private:
+    std::function<void()> body_;
+    std::string name_;
+};
+
+TEST(ServicesDispatcher, LastTaskNameIsTheRunningTasksNameForEveryKindOfTask) {
+    ServicesDispatcher dispatcher;
+    std::vector<std::string> seen;
+    auto record = [&] { seen.push_back(dispatcher.getLastTaskName()); };
+    const std::string longName(40, 'l');  // longer than any in-place small string
+    const std::string longer(300, 'm');   // past the capacity the 40 left behind
+    enum class Kind { Function, Renamed, Own };
+    struct Row {
+        std::string name;
+        Kind kind;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"short", Kind::Function, "short"},
+        {longName, Kind::Function, longName},
+        {"x", Kind::Function, "x"},  // shorter after longer: no stale tail
+        {"", Kind::Function, ""},
+        {longer, Kind::Function, longer},
+        {"own", Kind::Renamed, "renamed:own"},  // a FunctionTask subclass: its getName() counts
+        {longName, Kind::Own, longName},
+        {"after", Kind::Function, "after"},
+    };
+    std::vector<std::shared_ptr<OwnTask>> own;
+    for (const Row& row : rows) {
+        if (row.kind == Kind::Function) {
+            dispatcher.enqueue(record, row.name);
+        } else if (row.kind == Kind::Renamed) {
+            dispatcher.enqueue(std::make_shared<RenamedFunctionTask>(record, row.name));
+        } else {
+            own.push_back(std::make_shared<OwnTask>(record, row.name));
+            dispatcher.enqueue(own.back());
+        }
+    }
+    dispatcher.pumpAll();
+    std::vector<std::string> expected;
+    for (const Row& row : rows)
+        expected.push_back(row.expected);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(dispatcher.getLastTaskName(), "after");
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0]->nameCalls, 1);  // asked once, at pick-up
 }
 
 TEST(ServicesDispatcher, ThrowingTaskLeavesThePumpAndTheRestStayQueued) {

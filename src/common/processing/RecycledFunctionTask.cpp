@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 #include "foundation/FunctionTask.h"
@@ -13,6 +14,14 @@ namespace PlexaUnified {
 namespace Processing {
 
 namespace {
+
+// The function tasks made here, told apart from every other task by their exact type. Final and
+// in this unnamed namespace, so no other code derives from it or overrides its getName(), and
+// its type comparison is one pointer comparison.
+class RecycledTask final : public TovikCoreUtils::FunctionTask {
+public:
+    using TovikCoreUtils::FunctionTask::FunctionTask;
+};
 
 #if !defined(__SANITIZE_ADDRESS__)
 // Function tasks are made on the enqueuing thread and destroyed on the running thread, so the
@@ -174,11 +183,17 @@ struct RecyclingAllocator {
 std::shared_ptr<plexa::Task> makeRecycledFunctionTask(std::function<void()> function,
                                                       const std::string& name) {
 #if defined(__SANITIZE_ADDRESS__)
-    return std::make_shared<TovikCoreUtils::FunctionTask>(std::move(function), name);
+    return std::make_shared<RecycledTask>(std::move(function), name);
 #else
-    return std::allocate_shared<TovikCoreUtils::FunctionTask>(
-        RecyclingAllocator<TovikCoreUtils::FunctionTask>(), std::move(function), name);
+    return std::allocate_shared<RecycledTask>(RecyclingAllocator<RecycledTask>(),
+                                              std::move(function), name);
 #endif
+}
+
+const std::string* recycledFunctionTaskName(plexa::Task& task) noexcept {
+    if (typeid(task) != typeid(RecycledTask))
+        return nullptr;
+    return &static_cast<RecycledTask&>(task).name();
 }
 
 }  // namespace Processing

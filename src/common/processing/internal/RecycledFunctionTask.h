@@ -20,5 +20,11 @@ namespace Processing {
 PLEXA_EXPORT std::shared_ptr<plexa::Task> makeRecycledFunctionTask(std::function<void()> function,
                                                                    const std::string& name);
 
+// The name of `task` read in place, exactly what its getName() returns, when `task` was made by
+// makeRecycledFunctionTask; nullptr for every other task. One type comparison, no copy and no
+// call into the task: a caller may read it under a lock of its own and assign it into a string
+// whose capacity it keeps. Thread-safe (the name never changes).
+const std::string* recycledFunctionTaskName(plexa::Task& task) noexcept;
+
 }  // namespace Processing
 }  // namespace PlexaUnified
