@@ -170,6 +170,8 @@ public:
         });
     }
 
+    // A copy shares the registration: fields given through either belong to the same structure,
+    // and the end of each registers the generated conversions again (replacing the earlier ones).
     StructureBuilder(const StructureBuilder&) = default;
     StructureBuilder& operator=(const StructureBuilder&) = default;
 
