@@ -41,21 +41,27 @@ namespace PlexaUnified {
 // may see a call in `calls` and not yet in its failures or histogram.
 class PLEXA_EXPORT CallStatistics {
 public:
+    // The number of keys a table made without a capacity holds.
     static constexpr std::size_t kDefaultCapacity = 256;
+    // The longest scope or member name kept, in bytes; a longer one is cut to this length.
     static constexpr std::size_t kMaxNameBytes = 127;
 
     // What one key counted.
     struct MemberFigures {
+        // The service or interface name of the key, cut to kMaxNameBytes.
         std::string scope;
+        // The member name of the key, cut to kMaxNameBytes.
         std::string member;
-        // Calls recorded, and those whose outcome was not Success.
+        // Calls recorded.
         std::uint64_t calls = 0;
+        // Calls whose outcome was not Success.
         std::uint64_t failures = 0;
         // The failures by kind, only the kinds that occurred, in the enumeration's order.
         std::vector<std::pair<HostOutcomeKind, std::uint64_t>> failuresByKind;
         // Durations of every call of the key, failed ones included.
         plexa::LatencyHistogram::Figures latency;
     };
+    // A snapshot of the table: the keys asked for and the calls no key holds.
     struct Figures {
         // Busiest first (most calls); equal counts by scope, then member.
         std::vector<MemberFigures> members;
@@ -77,6 +83,7 @@ public:
     // The `limit` busiest keys and the unrecorded calls. Allocates; any thread.
     Figures snapshot(std::size_t limit = static_cast<std::size_t>(-1)) const;
 
+    // The most keys the table holds, as made at construction. Any thread.
     std::size_t capacity() const noexcept { return capacity_; }
 
 private:

@@ -16,15 +16,21 @@ namespace PlexaUnified {
 // A plain value; copies may be read from any thread.
 template <class T>
 struct HostOutcome {
+    // Success, or what went wrong: the field hosts branch on.
     HostOutcomeKind kind = HostOutcomeKind::Success;
+    // The value produced on success; a default-made T on failure.
     T value{};
+    // Empty on success; on failure the text for people, never to branch on.
     std::string message;
 
+    // Whether `kind` is Success.
     [[nodiscard]] bool ok() const noexcept { return kind == HostOutcomeKind::Success; }
 
+    // The outcome Success with `value` and an empty message.
     static HostOutcome success(T value) {
         return HostOutcome{HostOutcomeKind::Success, std::move(value), {}};
     }
+    // The outcome `kind` with `message` and a default-made value.
     static HostOutcome failure(HostOutcomeKind kind, std::string message) {
         return HostOutcome{kind, T{}, std::move(message)};
     }

@@ -41,9 +41,12 @@ class UnifiedBusinessObject;
 // call meets that.
 class PLEXA_EXPORT HostSession {
 public:
+    // The outcome of call(): the request's return value, or empty on failure.
     using ValueOutcome = HostOutcome<std::shared_ptr<ReturnValue>>;
+    // The outcome of subscribe(): the connection of the subscription, or empty on failure.
     using SubscriptionOutcome = HostOutcome<std::weak_ptr<PropertyNotifierConnection>>;
 
+    // A session whose remembered objects follow `policy`; loads no plug-in library itself.
     explicit HostSession(ObjectLifetimePolicy policy = {});
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;

@@ -34,11 +34,16 @@ class UnifiedBusinessObject;
 // code (getGuid) outside the lock.
 class PLEXA_EXPORT RememberedObjects {
 public:
+    // A remembered business object; empty where there is none.
     using Object = std::shared_ptr<UnifiedBusinessObject>;
+    // How an entry keeps its object (see ObjectLifetimePolicy).
     using Retention = ObjectLifetimePolicy::Retention;
+    // Told the GUIDs of the entries that went, once each, outside the table's lock.
     using ForgottenObserver = std::function<void(const std::vector<std::string>& guids)>;
+    // Live objects by GUID, as snapshot() gives them.
     using ObjectMap = std::map<std::string, Object>;
 
+    // An empty table under `policy` (a capacity of 0 counts as 1), with no observer.
     explicit RememberedObjects(ObjectLifetimePolicy policy = {});
     RememberedObjects(const RememberedObjects&) = delete;
     RememberedObjects& operator=(const RememberedObjects&) = delete;
@@ -79,6 +84,7 @@ public:
     // How many entries are remembered (entries of objects gone but not yet pruned included).
     [[nodiscard]] std::size_t size() const;
 
+    // The policy the table follows, its capacity at least 1. Constant; any thread.
     [[nodiscard]] const ObjectLifetimePolicy& policy() const noexcept { return policy_; }
 
 private:

@@ -23,9 +23,13 @@ namespace PlexaUnified {
 template <class T>
 struct BuiltinValueType;
 
+// A list of types carried as template arguments (BuiltinValueTypes).
 template <class... T>
 struct BuiltinTypeList {};
 
+// The specialisations, one per built-in value type; the reference describes them through the
+// primary template above.
+/// @cond PLEXA_BUILDER_INTERNALS
 #define PLEXA_BUILTIN_VALUE_TYPE(Type, Name, Alias, Separator) \
     template <>                                                \
     struct PLEXA_EXPORT BuiltinValueType<Type> {               \
@@ -48,6 +52,7 @@ PLEXA_BUILTIN_VALUE_TYPE(plexa::SecureString, "plexa::SecureString", "securestri
 PLEXA_BUILTIN_VALUE_TYPE(long long, "long long", "", ';');
 
 #undef PLEXA_BUILTIN_VALUE_TYPE
+/// @endcond
 
 // Every built-in value type, in the order parameter texts and results are tested.
 using BuiltinValueTypes = BuiltinTypeList<int, unsigned int, float, bool, Long, char, std::string,

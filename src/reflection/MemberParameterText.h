@@ -31,9 +31,12 @@ namespace PlexaUnified {
 // Thread-safety: stateless; any thread.
 class PLEXA_EXPORT MemberParameterText {
 public:
+    // What parse() read.
     struct Result {
         std::string text;  // the text given, unchanged
+        // Whether the text follows the syntax; false for a text it cannot read.
         bool readable = true;
+        // The parameters in text order, each with its type and name; empty when not readable.
         std::vector<ParameterSignature> parameters;
     };
 

@@ -52,6 +52,7 @@ struct StructureText {
         static std::function<std::string(const S&)> render;
         return render;
     }
+    // The generated text form (empty until structure<S>().field(...) makes one).
     static std::shared_ptr<const StructureTextForm>& form() {
         static std::shared_ptr<const StructureTextForm> generated;
         return generated;

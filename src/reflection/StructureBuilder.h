@@ -125,7 +125,7 @@ private:
 
 // Registers structure `S` (with a reflected name, see ReflectedName) under that name. With fields
 // only, the builder makes the structure's text form, its parsers and its layout (fields joined
-// by ",", "list(Name)" elements by ";", with "\" escaping; see FieldText):
+// by ",", "list(Name)" elements by ";", with `\` escaping; see FieldText):
 //
 //   PlexaUnified::structure<TimeSpan>()
 //       .field("start", &TimeSpan::start)      // "TimeSpan" parameters read "9,17"
@@ -170,6 +170,8 @@ public:
         });
     }
 
+    // A copy shares the registration: fields given through either belong to the same structure,
+    // and the end of each registers the generated conversions again (replacing the earlier ones).
     StructureBuilder(const StructureBuilder&) = default;
     StructureBuilder& operator=(const StructureBuilder&) = default;
 

@@ -35,9 +35,13 @@ public:
 };
 
 // Where a field sits in a structure: the builder makes one per data member.
+//
+// Thread-safety: immutable; any thread.
 class PLEXA_EXPORT StructureFieldAccess {
 public:
     virtual ~StructureFieldAccess();
+    // The field inside `structure`, which points to a structure of the type the access was made
+    // for.
     [[nodiscard]] virtual void* of(void* structure) const = 0;
     [[nodiscard]] const void* of(const void* structure) const {
         return of(const_cast<void*>(structure));
@@ -49,6 +53,8 @@ public:
 template <class M>
 const StructureFieldCodec& builtinFieldCodec();
 
+// The instantiations the framework library provides.
+/// @cond PLEXA_EXPLICIT_INSTANTIATIONS
 extern template PLEXA_EXPORT const StructureFieldCodec& builtinFieldCodec<int>();
 extern template PLEXA_EXPORT const StructureFieldCodec& builtinFieldCodec<unsigned int>();
 extern template PLEXA_EXPORT const StructureFieldCodec& builtinFieldCodec<float>();
@@ -58,5 +64,6 @@ extern template PLEXA_EXPORT const StructureFieldCodec& builtinFieldCodec<char>(
 extern template PLEXA_EXPORT const StructureFieldCodec& builtinFieldCodec<std::string>();
 extern template PLEXA_EXPORT const StructureFieldCodec& builtinFieldCodec<std::wstring>();
 extern template PLEXA_EXPORT const StructureFieldCodec& builtinFieldCodec<long long>();
+/// @endcond
 
 }  // namespace PlexaUnified

@@ -8,7 +8,9 @@ namespace PlexaUnified {
 // A field of a structure as hosts see it: its name and its type text ("int", "string",
 // "PresenceStatus", ...). A plain value.
 struct StructureFieldType {
+    // The field's name, as registered.
     std::string name;
+    // The field's type text.
     std::string type;
 };
 

@@ -19,15 +19,16 @@ class FormalParameter;
 // `fromFields` for the structure's parameter; the field values of a structure result are the
 // properties of the result's reflector, named after the fields.
 //
-// `fromFields` takes exactly one parameter per field, in field order, each of the field's type
-// (an ActualParameter of the field's C++ type); it returns an empty handle for a wrong count or a
-// parameter of another type, and never throws.
-//
 // Thread-safety: made while the plug-in registers its reflection, constant afterwards; read from
 // any thread.
 struct StructureLayout {
+    // The structure's reflected name.
     std::string typeName;
+    // The fields in registration order.
     std::vector<StructureFieldType> fields;
+    // The structure's parameter made from exactly one parameter per field, in field order, each of
+    // the field's type (an ActualParameter of the field's C++ type); an empty handle for a wrong
+    // count or a parameter of another type. Never throws.
     std::function<std::shared_ptr<FormalParameter>(
         const std::vector<std::shared_ptr<FormalParameter>>& fieldValues)>
         fromFields;

@@ -25,13 +25,18 @@ class FormalParameter;
 // Thread-safety: immutable once made; register while the plug-in registers its reflection.
 class PLEXA_EXPORT StructureTextForm {
 public:
+    // The functions that make values and parameters of the structure type.
     using Makers = StructureValueMakers;
 
+    // How one field is read and written, and where it sits in the structure.
     struct Field {
         const StructureFieldCodec* codec;  // lives as long as the library
+        // Finds the field inside a structure value.
         std::shared_ptr<const StructureFieldAccess> access;
     };
 
+    // The form of `typeName`: `fields` are the fields' names and type texts in registration
+    // order, `codecs` their codecs and accesses in the same order. Registers nothing (register_).
     StructureTextForm(std::string typeName, std::vector<StructureFieldType> fields,
                       std::vector<Field> codecs, Makers makers);
 

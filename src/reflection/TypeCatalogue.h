@@ -47,8 +47,12 @@ class UnifiedCallback;
 // run on any thread.
 class PLEXA_EXPORT TypeCatalogue {
 public:
+    // The business objects an "object" parameter's text may name, keyed by that text (hosts use
+    // GUIDs); may be an empty handle.
     using ObjectMap =
         std::shared_ptr<std::map<std::string, std::shared_ptr<UnifiedBusinessObject>>>;
+    // The callbacks a "callback" parameter's text may name, keyed by that text; may be an empty
+    // handle.
     using CallbackMap = std::shared_ptr<std::map<std::string, std::shared_ptr<UnifiedCallback>>>;
 
     TypeCatalogue() = delete;
