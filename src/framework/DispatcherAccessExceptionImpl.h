@@ -1,4 +1,5 @@
-// The exception the services dispatcher throws for an update off its thread.
+/// @file
+/// The exception the services dispatcher throws for an update off its thread.
 #pragma once
 
 #include <memory>
@@ -10,26 +11,28 @@
 
 namespace PlexaUnified {
 
-// A DispatcherAccessException naming what was accessed. ServicesDispatcher::ensureUpdateAccess
-// throws it by value. Copies carry the message and the name; the enable_shared_from_this part is
-// never copied, so an exception thrown by value has an empty weak self-reference. Thread-safe for
-// concurrent reads; not for a read racing a copy-assignment.
+/// A DispatcherAccessException naming what was accessed. ServicesDispatcher::ensureUpdateAccess
+/// throws it by value. Copies carry the message and the name; the enable_shared_from_this part is
+/// never copied, so an exception thrown by value has an empty weak self-reference. Thread-safe for
+/// concurrent reads; not for a read racing a copy-assignment.
 class PLEXA_EXPORT DispatcherAccessExceptionImpl
     : public UnifiedExceptionImpl,
       public DispatcherAccessException,
       public std::enable_shared_from_this<DispatcherAccessExceptionImpl> {
 public:
-    // Message: "An illegal attempt to access " + name + " was made from a non dispatcher thread".
+    /// Message: "An illegal attempt to access " + name + " was made from a non dispatcher thread".
     explicit DispatcherAccessExceptionImpl(std::string name);
 
-    // Copyable and movable.
+    /// Copyable and movable.
+    ///@{
     DispatcherAccessExceptionImpl(const DispatcherAccessExceptionImpl&) = default;
     DispatcherAccessExceptionImpl(DispatcherAccessExceptionImpl&&) = default;
     DispatcherAccessExceptionImpl& operator=(const DispatcherAccessExceptionImpl&) = default;
     DispatcherAccessExceptionImpl& operator=(DispatcherAccessExceptionImpl&&) = default;
     ~DispatcherAccessExceptionImpl() override;
+    ///@}
 
-    // A copy of the name given at construction.
+    /// A copy of the name given at construction.
     std::string getName() const override;
 
 private:

@@ -1,5 +1,6 @@
-// StallMonitor: an opt-in thread that finds stalls of the dispatcher thread while nothing is
-// being enqueued.
+/// @file
+/// StallMonitor: an opt-in thread that finds stalls of the dispatcher thread while nothing is
+/// being enqueued.
 #pragma once
 
 #include <chrono>
@@ -14,25 +15,27 @@ namespace PlexaUnified {
 
 class ServicesDispatcher;
 
-// The watchdog looks at the dispatcher thread only when something is enqueued, so a stall
-// during which nobody enqueues is found late or never. A StallMonitor owns one thread, named
-// "StallMonitor", that calls ServicesDispatcher::reportStalls() every `interval`; the
-// dispatcher's stall observers are then told on that thread. It writes no log entry, never
-// runs task code and never calls the client's callback.
-//
-//   auto monitor = std::make_unique<StallMonitor>(factory->getServicesDispatcher());
-//   dispatcher->addStallObserver(myObserver);   // told on the monitor's thread
-//
-// It holds the dispatcher weakly and stops looking once the dispatcher is gone. Cost: one
-// wake-up per interval and, per wake-up, the task-info lock taken once.
-// Thread-safety: construct and destroy on one thread; the destructor stops and joins the
-// thread (waiting for an observer call in progress to return).
+/// The watchdog looks at the dispatcher thread only when something is enqueued, so a stall
+/// during which nobody enqueues is found late or never. A StallMonitor owns one thread, named
+/// "StallMonitor", that calls ServicesDispatcher::reportStalls() every `interval`; the
+/// dispatcher's stall observers are then told on that thread. It writes no log entry, never
+/// runs task code and never calls the client's callback.
+///
+/// ```
+///  auto monitor = std::make_unique<StallMonitor>(factory->getServicesDispatcher());
+///  dispatcher->addStallObserver(myObserver);   // told on the monitor's thread
+/// ```
+///
+/// It holds the dispatcher weakly and stops looking once the dispatcher is gone. Cost: one
+/// wake-up per interval and, per wake-up, the task-info lock taken once.
+/// Thread-safety: construct and destroy on one thread; the destructor stops and joins the
+/// thread (waiting for an observer call in progress to return).
 class PLEXA_EXPORT StallMonitor {
 public:
-    // How often the monitor looks unless told otherwise.
+    /// How often the monitor looks unless told otherwise.
     static constexpr std::chrono::milliseconds kDefaultInterval{500};
 
-    // Starts the thread. An interval below 1 ms is taken as 1 ms.
+    /// Starts the thread. An interval below 1 ms is taken as 1 ms.
     explicit StallMonitor(std::weak_ptr<ServicesDispatcher> dispatcher,
                           std::chrono::milliseconds interval = kDefaultInterval);
     ~StallMonitor();
@@ -46,7 +49,7 @@ private:
     std::chrono::milliseconds interval_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    bool stopping_ = false;  // under mutex_
+    bool stopping_ = false;  ///< under mutex_
     std::thread thread_;
 };
 

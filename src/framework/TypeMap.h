@@ -1,4 +1,5 @@
-// A registry of shared objects found by name key and by numeric id.
+/// @file
+/// A registry of shared objects found by name key and by numeric id.
 #pragma once
 
 #include <map>
@@ -17,23 +18,27 @@ class UnifiedService;
 class FeatureSet;
 class UnifiedFactory;
 
-// Holds objects of type T under two independent keys: a name key (for services and feature
-// sets "class " followed by the name a manifest lists) and an unsigned 32-bit id. The two maps
-// are filled and searched independently; an object registered under one key only is found
-// under that key only.
-//
-//   auto services = factory->getServiceRegistry();
-//   services->add("class ContactService", 12, contactService);
-//   auto same = services->get(12u);
-//
-// A registration that replaces another object under its name or its id keeps the new one and
-// logs a warning (logger "unified-factory") naming the key and both ids, e.g.
-//   Registration of class ContactService with id 13 replaces the one of class ContactService
-//   with id 12
-// Registering the same object again under the same keys is no replacement.
-//
-// Thread-safe: each map is guarded by its own mutex, and no operation holds both at once.
-// Nothing is called on a stored object and nothing is logged while a mutex is held.
+/// Holds objects of type T under two independent keys: a name key (for services and feature
+/// sets "class " followed by the name a manifest lists) and an unsigned 32-bit id. The two maps
+/// are filled and searched independently; an object registered under one key only is found
+/// under that key only.
+///
+/// ```
+///  auto services = factory->getServiceRegistry();
+///  services->add("class ContactService", 12, contactService);
+///  auto same = services->get(12u);
+/// ```
+///
+/// A registration that replaces another object under its name or its id keeps the new one and
+/// logs a warning (logger "unified-factory") naming the key and both ids, e.g.
+/// ```
+///  Registration of class ContactService with id 13 replaces the one of class ContactService
+///  with id 12
+/// ```
+/// Registering the same object again under the same keys is no replacement.
+///
+/// Thread-safe: each map is guarded by its own mutex, and no operation holds both at once.
+/// Nothing is called on a stored object and nothing is logged while a mutex is held.
 template <typename T>
 class PLEXA_EXPORT TypeMap {
 public:
@@ -42,33 +47,37 @@ public:
     TypeMap(const TypeMap&) = delete;
     TypeMap& operator=(const TypeMap&) = delete;
 
-    // The object stored under the name key, or an empty handle. Never inserts.
+    /// The object stored under the name key, or an empty handle. Never inserts.
     std::shared_ptr<T> get(const std::string& name) const;
-    // The object stored under the id, or an empty handle. Never inserts.
+    /// The object stored under the id, or an empty handle. Never inserts.
     std::shared_ptr<T> get(unsigned int id) const;
 
-    // Stores the object under the name key (taken as given, so "class " + name for services
-    // and feature sets) and under the id, replacing what either key held (with a warning). The
-    // name map is updated under its mutex, then the id map under its own.
+    /// Stores the object under the name key (taken as given, so "class " + name for services
+    /// and feature sets) and under the id, replacing what either key held (with a warning). The
+    /// name map is updated under its mutex, then the id map under its own.
     void add(const std::string& name, unsigned int id, std::shared_ptr<T> object);
-    // Stores the object under one key only, replacing what that key held.
+    /// Stores the object under one key only, replacing what that key held.
+    ///@{
     void addByName(const std::string& name, std::shared_ptr<T> object);
     void addById(unsigned int id, std::shared_ptr<T> object);
+    ///@}
 
-    // Empties the name map under its mutex, then the id map under its own.
+    /// Empties the name map under its mutex, then the id map under its own.
     void clear();
 
-    // A copy of the name map taken under its mutex, in key order.
+    /// A copy of the name map taken under its mutex, in key order.
     std::map<std::string, std::shared_ptr<T>> snapshotByName() const;
 
 private:
-    // Puts the object under the key and hands back what the key held.
+    /// Puts the object under the key and hands back what the key held.
+    ///@{
     std::shared_ptr<T> replaceByName(const std::string& name, std::shared_ptr<T> object);
     std::shared_ptr<T> replaceById(unsigned int id, std::shared_ptr<T> object);
-    // A key under which `object` is stored, if any (each under its map's mutex).
+    ///@}
+    /// A key under which `object` is stored, if any (each under its map's mutex).
     std::optional<unsigned int> idOf(const std::shared_ptr<T>& object) const;
     std::optional<std::string> nameOf(const std::shared_ptr<T>& object) const;
-    // Logs that the registration under `name` / `id` replaced the one under `oldName` / `oldId`.
+    /// Logs that the registration under `name` / `id` replaced the one under `oldName` / `oldId`.
     static void warnReplaced(const std::optional<std::string>& name,
                              const std::optional<unsigned int>& id,
                              const std::optional<std::string>& oldName,
@@ -80,7 +89,7 @@ private:
     mutable std::mutex byIdLock;
 };
 
-// Defined with bodies (not defaulted) so that the explicit instantiations export them.
+/// Defined with bodies (not defaulted) so that the explicit instantiations export them.
 template <typename T>
 TypeMap<T>::TypeMap() {}
 

@@ -1,4 +1,6 @@
-// Request: an execution path of names joined by "/" plus typed parameters attached per method name.
+/// @file
+/// Request: an execution path of names joined by "/" plus typed parameters attached per method
+/// name.
 #pragma once
 
 #include <cstddef>
@@ -15,69 +17,75 @@ namespace PlexaUnified {
 class FormalParameter;
 class ParametersCollection;
 
-// Tells the interpreter what to call. The first piece of the path names where execution starts
-// (a service name, or "UnifiedBusinessObject" for an object found by the GUID attached to that
-// name); every further piece is one step applied to what the previous step returned. The path
-// never carries parameters: they are attached by method name, and every occurrence of a name in
-// the path receives the same collection.
-//
-//   auto request = std::make_shared<Request>("Calls/getActiveCall/Duration");
-//   request->addParameterToMethod("getActiveCall", parameter);
-//   auto result = interpreter.execute(request);
-//
-// A request is consumed while it executes: the interpreter takes its names off the front.
-// Names are compared byte for byte. Nothing here throws, logs or reports.
-// Not thread-safe: one thread builds it and hands it to the interpreter.
+/// Tells the interpreter what to call. The first piece of the path names where execution starts
+/// (a service name, or "UnifiedBusinessObject" for an object found by the GUID attached to that
+/// name); every further piece is one step applied to what the previous step returned. The path
+/// never carries parameters: they are attached by method name, and every occurrence of a name in
+/// the path receives the same collection.
+///
+/// ```
+///  auto request = std::make_shared<Request>("Calls/getActiveCall/Duration");
+///  request->addParameterToMethod("getActiveCall", parameter);
+///  auto result = interpreter.execute(request);
+/// ```
+///
+/// A request is consumed while it executes: the interpreter takes its names off the front.
+/// Names are compared byte for byte. Nothing here throws, logs or reports.
+/// Not thread-safe: one thread builds it and hands it to the interpreter.
 class PLEXA_EXPORT Request {
 public:
-    // Splits the path at every "/" (no escaping, no trimming); the last piece becomes the last
-    // method. Any text gives at least one piece.
+    /// Splits the path at every "/" (no escaping, no trimming); the last piece becomes the last
+    /// method. Any text gives at least one piece.
     explicit Request(std::string executionPath);
 
-    // Copies share their parameter collections with the source.
+    /// Copies share their parameter collections with the source.
+    ///@{
     Request(const Request&) = default;
     Request& operator=(const Request&) = default;
-    // Moving leaves the source with empty texts, no names and no collections.
+    ///@}
+    /// Moving leaves the source with empty texts, no names and no collections.
+    ///@{
     Request(Request&& other) noexcept;
     Request& operator=(Request&& other) noexcept;
     ~Request() = default;
+    ///@}
 
-    // Appends the parameter to the collection of `methodName`, creating the collection on first
-    // use. An empty handle is ignored.
+    /// Appends the parameter to the collection of `methodName`, creating the collection on first
+    /// use. An empty handle is ignored.
     void addParameterToMethod(std::string methodName, std::shared_ptr<FormalParameter> parameter);
 
-    // Stores `parameters` (shared, not copied) for `methodName` when that name has no collection
-    // yet; otherwise the stored one stays and the new one is dropped. An empty handle is ignored.
+    /// Stores `parameters` (shared, not copied) for `methodName` when that name has no collection
+    /// yet; otherwise the stored one stays and the new one is dropped. An empty handle is ignored.
     void addParameterCollectionToMethod(std::string methodName,
                                         std::shared_ptr<ParametersCollection> parameters);
 
-    // The path as given to the constructor.
+    /// The path as given to the constructor.
     std::string getExecutionPath();
 
-    // The last piece of the path, fixed at construction.
+    /// The last piece of the path, fixed at construction.
     std::string getLastMethod();
 
-    // The names not yet taken, in path order.
+    /// The names not yet taken, in path order.
     std::vector<std::string> getMethodNames();
 
-    // Takes the first remaining name off the list and returns it; the empty text when none remain.
+    /// Takes the first remaining name off the list and returns it; the empty text when none remain.
     std::string getNextMethod();
 
-    // The collection stored under exactly `methodName` (shared with the request), or an empty
-    // handle.
+    /// The collection stored under exactly `methodName` (shared with the request), or an empty
+    /// handle.
     std::shared_ptr<ParametersCollection> getParameterCollectionByMethod(std::string methodName);
 
 private:
     friend class Interpreter;
 
-    // The collection stored under exactly `methodName`, or an empty handle; no copy of the name or
-    // of the handle. Valid while the request is neither changed nor destroyed.
+    /// The collection stored under exactly `methodName`, or an empty handle; no copy of the name or
+    /// of the handle. Valid while the request is neither changed nor destroyed.
     [[nodiscard]] const std::shared_ptr<ParametersCollection>& parametersOf(
         const std::string& methodName) const;
 
     std::string executionPath_;
     std::string lastMethod_;
-    // The pieces of the path; those before `nextMethod_` have been taken.
+    /// The pieces of the path; those before `nextMethod_` have been taken.
     std::vector<std::string> methodNames_;
     std::size_t nextMethod_ = 0;
     std::map<std::string, std::shared_ptr<ParametersCollection>> parameterCollections_;

@@ -1,4 +1,5 @@
-// The process-wide registry of parameter factories for plug-in types.
+/// @file
+/// The process-wide registry of parameter factories for plug-in types.
 #pragma once
 
 #include <functional>
@@ -14,34 +15,36 @@ class FormalParameter;
 class UnifiedBusinessObject;
 class UnifiedCallback;
 
-// Makes the parameter object for a value of a plug-in type (enumeration, structure, business
-// object, callback, a list of one of these, or a null business object) from factory functions
-// that plug-ins register under the type name as a request writes it; the list maps are keyed by
-// the element type name. Names are compared byte for byte, letter case included.
-//
-//   ActualParameterFactory::AddActualParameterFactoryMethodForEnum("Presence",
-//       [](std::string value) { return makePresenceParameter(value); });
-//   auto p = ActualParameterFactory::GetActualParameterForEnum("Presence", "Away");
-//
-// Registration replaces any earlier factory of that name (the last registration wins). A lookup
-// under a name never registered gives an empty handle and calls nothing; a factory's result, an
-// empty handle included, is returned unchanged and its exceptions pass to the caller. Nothing here
-// logs. The maps exist, empty, for the whole time the library is loaded; all members are static,
-// so instances carry nothing.
-//
-// Thread-safety: no lock. Finish every registration before lookups run on other threads;
-// lookups only read and may then run on any thread.
+/// Makes the parameter object for a value of a plug-in type (enumeration, structure, business
+/// object, callback, a list of one of these, or a null business object) from factory functions
+/// that plug-ins register under the type name as a request writes it; the list maps are keyed by
+/// the element type name. Names are compared byte for byte, letter case included.
+///
+/// ```
+///  ActualParameterFactory::AddActualParameterFactoryMethodForEnum("Presence",
+///      [](std::string value) { return makePresenceParameter(value); });
+///  auto p = ActualParameterFactory::GetActualParameterForEnum("Presence", "Away");
+/// ```
+///
+/// Registration replaces any earlier factory of that name (the last registration wins). A lookup
+/// under a name never registered gives an empty handle and calls nothing; a factory's result, an
+/// empty handle included, is returned unchanged and its exceptions pass to the caller. Nothing here
+/// logs. The maps exist, empty, for the whole time the library is loaded; all members are static,
+/// so instances carry nothing.
+///
+/// Thread-safety: no lock. Finish every registration before lookups run on other threads;
+/// lookups only read and may then run on any thread.
 class PLEXA_EXPORT ActualParameterFactory {
 public:
-    // The remembered business objects by GUID, and the remembered callbacks by name, that lookups
-    // of object and callback parameters search.
+    /// The remembered business objects by GUID, and the remembered callbacks by name, that lookups
+    /// of object and callback parameters search.
     ///@{
     using ObjectMap =
         std::shared_ptr<std::map<std::string, std::shared_ptr<UnifiedBusinessObject>>>;
     using CallbackMap = std::shared_ptr<std::map<std::string, std::shared_ptr<UnifiedCallback>>>;
     ///@}
-    // Makes a parameter from a value text; from a text and the objects (or callbacks) it may name;
-    // or the "null" object parameter.
+    /// Makes a parameter from a value text; from a text and the objects (or callbacks) it may name;
+    /// or the "null" object parameter.
     ///@{
     using ValueFactory = std::function<std::shared_ptr<FormalParameter>(std::string)>;
     using ObjectFactory = std::function<std::shared_ptr<FormalParameter>(std::string, ObjectMap)>;
@@ -51,13 +54,15 @@ public:
     ///@}
 
     ActualParameterFactory() = default;
-    // Copyable.
+    /// Copyable.
+    ///@{
     ActualParameterFactory(const ActualParameterFactory&) = default;
     ActualParameterFactory& operator=(const ActualParameterFactory&) = default;
+    ///@}
 
-    // Registers the factory of `name` for each kind of parameter: an enumeration, a list of one, a
-    // structure, a list of one, a business object, a list of them, a callback, a list of them, and
-    // the "null" object.
+    /// Registers the factory of `name` for each kind of parameter: an enumeration, a list of one, a
+    /// structure, a list of one, a business object, a list of them, a callback, a list of them, and
+    /// the "null" object.
     ///@{
     static void AddActualParameterFactoryMethodForEnum(std::string name, ValueFactory factory);
     static void AddActualParameterFactoryMethodForListOfEnum(std::string name,
@@ -77,8 +82,8 @@ public:
                                                                             NullFactory factory);
     ///@}
 
-    // Each lookup finds `typeName` in its own map and calls the factory with the value text (and,
-    // for objects and callbacks, the map handle); an empty handle when the name is not registered.
+    /// Each lookup finds `typeName` in its own map and calls the factory with the value text (and,
+    /// for objects and callbacks, the map handle); an empty handle when the name is not registered.
     ///@{
     static std::shared_ptr<FormalParameter> GetActualParameterForEnum(std::string typeName,
                                                                       std::string value);
@@ -98,12 +103,12 @@ public:
     static std::shared_ptr<FormalParameter> GetActualParameterForListOfCallback(
         std::string typeName, std::string value, CallbackMap callbacks);
     ///@}
-    // Calls the null-object factory of `typeName` without arguments.
+    /// Calls the null-object factory of `typeName` without arguments.
     static std::shared_ptr<FormalParameter> GetActualParameterForNullUnifiedBusinessObject(
         std::string typeName);
 
 private:
-    // The type catalogue reads the keys (never the factories) to classify type names.
+    /// The type catalogue reads the keys (never the factories) to classify type names.
     friend struct TypeCatalogueRegistryView;
 
     static std::map<std::string, ValueFactory> factoryMethodMapForEnums;

@@ -1,4 +1,5 @@
-// The methods the reflection builder makes: one shared binding per overload, bound to an object.
+/// @file
+/// The methods the reflection builder makes: one shared binding per overload, bound to an object.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,7 @@ namespace detail {
 template <class A>
 using Reflected = ReflectedType<std::remove_cvref_t<A>>;
 
-// The parameter at `index` as the ActualParameter class C++ type `A` arrives in, or null.
+/// The parameter at `index` as the ActualParameter class C++ type `A` arrives in, or null.
 template <class A>
 const typename Reflected<A>::Parameter* parameterAs(const ParametersCollection& parameters,
                                                     int index) {
@@ -34,7 +35,7 @@ const typename Reflected<A>::Parameter* parameterAs(const ParametersCollection& 
     return actualParameterCast<typename Reflected<A>::Parameter::ValueType>(parameters.get(index));
 }
 
-// "string displayName, string email": the parameters text hand-written methods carry.
+/// "string displayName, string email": the parameters text hand-written methods carry.
 inline std::string parametersText(const std::vector<ParameterSignature>& parameters) {
     std::string text;
     for (const auto& parameter : parameters) {
@@ -48,9 +49,9 @@ inline std::string parametersText(const std::vector<ParameterSignature>& paramet
 }  // namespace detail
 
 /// @cond PLEXA_BUILDER_INTERNALS
-// What every object of one reflected class shares for one method overload: its signature, its
-// check and its call, and the method object it makes for one object. Immutable once built; read
-// from any thread.
+/// What every object of one reflected class shares for one method overload: its signature, its
+/// check and its call, and the method object it makes for one object. Immutable once built; read
+/// from any thread.
 template <class T>
 class MethodBinding : public std::enable_shared_from_this<MethodBinding<T>> {
 public:
@@ -59,12 +60,12 @@ public:
           parametersText_(detail::parametersText(signature_.parameters)) {}
     virtual ~MethodBinding() = default;
 
-    // The method of this overload bound to `object` (held strongly, like a hand-written method).
+    /// The method of this overload bound to `object` (held strongly, like a hand-written method).
     std::shared_ptr<Method> bind(const std::shared_ptr<T>& object) const;
 
-    // Whether the parameters (null holds none) suit this overload for `object`.
+    /// Whether the parameters (null holds none) suit this overload for `object`.
     virtual bool accepts(const T& object, const ParametersCollection* parameters) const = 0;
-    // The call; throws std::invalid_argument for parameters that do not suit.
+    /// The call; throws std::invalid_argument for parameters that do not suit.
     virtual std::shared_ptr<ReturnValue> invoke(T& object,
                                                 const ParametersCollection* parameters) const = 0;
 
@@ -76,9 +77,9 @@ private:
     std::string parametersText_;
 };
 
-// One overload bound to one object: what a builder-made reflector holds in its methods table.
-// One class per reflected class, whatever the overload. Thread-safety: as the object's member
-// allows.
+/// One overload bound to one object: what a builder-made reflector holds in its methods table.
+/// One class per reflected class, whatever the overload. Thread-safety: as the object's member
+/// allows.
 template <class T>
 class BuiltMethod final : public Method, public SignedMethod {
 public:
@@ -89,13 +90,13 @@ public:
           binding_(std::move(binding)),
           object_(std::move(object)) {}
 
-    // Whether the parameters (an empty handle holds none) suit this overload: their number, the
-    // dynamic type of each, and the member's condition if it has one.
+    /// Whether the parameters (an empty handle holds none) suit this overload: their number, the
+    /// dynamic type of each, and the member's condition if it has one.
     bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
         return binding_->accepts(*object_, parameters.get());
     }
-    // Makes the call. Parameters that do not suit throw std::invalid_argument (the interpreter
-    // asks acceptsParameters first); whatever the member throws passes through.
+    /// Makes the call. Parameters that do not suit throw std::invalid_argument (the interpreter
+    /// asks acceptsParameters first); whatever the member throws passes through.
     std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
         return binding_->invoke(*object_, parameters.get());
     }
@@ -186,8 +187,8 @@ private:
 };
 /// @endcond
 
-// The binding of `function` (see CallShape) as method `name` with the parameter names given;
-// throws std::invalid_argument when the number of names differs from the number of parameters.
+/// The binding of `function` (see CallShape) as method `name` with the parameter names given;
+/// throws std::invalid_argument when the number of names differs from the number of parameters.
 template <class T, class F, class When>
 std::shared_ptr<const MethodBinding<T>> bindMethod(std::string name, F function,
                                                    std::vector<std::string> parameterNames,

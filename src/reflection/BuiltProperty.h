@@ -1,5 +1,6 @@
-// The properties the reflection builder makes: one shared binding per property, bound to an
-// object held weakly.
+/// @file
+/// The properties the reflection builder makes: one shared binding per property, bound to an
+/// object held weakly.
 #pragma once
 
 #include <functional>
@@ -25,7 +26,7 @@ namespace PlexaUnified {
 
 namespace detail {
 
-// A notifier named by text: the object's `notifier(name)` gives it (ServiceBase offers one).
+/// A notifier named by text: the object's `notifier(name)` gives it (ServiceBase offers one).
 struct NamedNotifier {
     std::string name;
 };
@@ -39,9 +40,9 @@ concept VectorType = requires {
 }  // namespace detail
 
 /// @cond PLEXA_BUILDER_INTERNALS
-// What every object of one reflected class shares for one property: its signature, and how to
-// read, check a set, set, find the notifier and (for lists) describe the last change. Immutable
-// once built; read from any thread.
+/// What every object of one reflected class shares for one property: its signature, and how to
+/// read, check a set, set, find the notifier and (for lists) describe the last change. Immutable
+/// once built; read from any thread.
 template <class T>
 class PropertyBinding {
 public:
@@ -50,14 +51,14 @@ public:
     virtual ~PropertyBinding() = default;
 
     virtual std::shared_ptr<ReturnValue> get(T& object) const = 0;
-    // Whether the parameters suit a set: exactly one, of the property's type, meeting the
-    // property's condition. Always false for a read-only property.
+    /// Whether the parameters suit a set: exactly one, of the property's type, meeting the
+    /// property's condition. Always false for a read-only property.
     virtual bool acceptsSet(const T& object, const ParametersCollection* parameters) const = 0;
-    // Sets from parameters that acceptsSet accepted.
+    /// Sets from parameters that acceptsSet accepted.
     virtual void set(T& object, const ParametersCollection* parameters) const = 0;
-    // The notifier subscriptions connect to; may be empty.
+    /// The notifier subscriptions connect to; may be empty.
     virtual std::shared_ptr<PropertyNotifier> notifier(T& object) const = 0;
-    // The last change of a list property.
+    /// The last change of a list property.
     virtual ListChange change(T& object) const = 0;
 
     const PropertySignature& signature() const { return signature_; }
@@ -144,13 +145,13 @@ private:
     When when_;
 };
 
-// A single-value property bound to one object. It holds the object weakly (a subscription keeps
-// the property alive, and the object's notifier keeps the subscription), so once the object is
-// gone it reads as VOID and refuses sets. A refused set changes nothing and answers VOID; an
-// accepted one answers the value read back.
-//
-// Thread-safety: reads wherever the object may be read; sets where the object may change (the
-// object's setter runs its own update-access check and throws elsewhere).
+/// A single-value property bound to one object. It holds the object weakly (a subscription keeps
+/// the property alive, and the object's notifier keeps the subscription), so once the object is
+/// gone it reads as VOID and refuses sets. A refused set changes nothing and answers VOID; an
+/// accepted one answers the value read back.
+///
+/// Thread-safety: reads wherever the object may be read; sets where the object may change (the
+/// object's setter runs its own update-access check and throws elsewhere).
 template <class T>
 class BuiltProperty final : public NonListProperty, public SignedProperty {
 public:
@@ -185,8 +186,8 @@ private:
     std::weak_ptr<T> object_;
 };
 
-// A read-only list property bound to one object, held weakly. Subscribers hear (added, index,
-// count) of each change, as the property's change function describes it.
+/// A read-only list property bound to one object, held weakly. Subscribers hear (added, index,
+/// count) of each change, as the property's change function describes it.
 template <class T>
 class BuiltListProperty final : public ListProperty, public SignedProperty {
 public:
@@ -205,7 +206,7 @@ public:
         return std::make_shared<VoidReturnValue>();
     }
 
-    // Connects to the object's notifier; an empty handle when the object is gone or has none.
+    /// Connects to the object's notifier; an empty handle when the object is gone or has none.
     std::weak_ptr<PropertyNotifierConnection> subscribe(
         std::function<void(bool, int, int)> callback) override {
         auto object = object_.lock();
@@ -226,8 +227,8 @@ private:
     std::weak_ptr<T> object_;
 };
 
-// A read-only property with a fixed value (the fields of a structure, the facts of an
-// enumeration value).
+/// A read-only property with a fixed value (the fields of a structure, the facts of an
+/// enumeration value).
 class ConstantProperty final : public NonListProperty, public SignedProperty {
 public:
     ConstantProperty(PropertySignature signature, bool primitive,

@@ -1,4 +1,5 @@
-// The built-in value types of reflection, known at compile time: their names and conversions.
+/// @file
+/// The built-in value types of reflection, known at compile time: their names and conversions.
 #pragma once
 
 #include <string>
@@ -10,20 +11,20 @@
 
 namespace PlexaUnified {
 
-// BuiltinValueType<T> describes one built-in value type: `name`, the type text the builder
-// writes and parameter texts use; `alias`, the other name parameter texts may use (empty when
-// none); `separator`, the character between the elements of a list text of the type; `fromText`,
-// the value of a parameter text (the conversion parameter parsing uses: bad texts throw); and
-// `toText`, the text of a value (as a result renders). The type catalogue makes its run-time
-// table from these, and the builder reads `name` at compile time.
-//
-// Adding a built-in value type: one specialisation here, its two conversions in
-// BuiltinValueType.cpp, and the type in BuiltinValueTypes (the order of that list is the order
-// in which parameter texts and results are tested).
+/// BuiltinValueType\<T> describes one built-in value type: `name`, the type text the builder
+/// writes and parameter texts use; `alias`, the other name parameter texts may use (empty when
+/// none); `separator`, the character between the elements of a list text of the type; `fromText`,
+/// the value of a parameter text (the conversion parameter parsing uses: bad texts throw); and
+/// `toText`, the text of a value (as a result renders). The type catalogue makes its run-time
+/// table from these, and the builder reads `name` at compile time.
+///
+/// Adding a built-in value type: one specialisation here, its two conversions in
+/// BuiltinValueType.cpp, and the type in BuiltinValueTypes (the order of that list is the order
+/// in which parameter texts and results are tested).
 template <class T>
 struct BuiltinValueType;
 
-// A list of types carried as template arguments (BuiltinValueTypes).
+/// A list of types carried as template arguments (BuiltinValueTypes).
 template <class... T>
 struct BuiltinTypeList {};
 
@@ -54,7 +55,7 @@ PLEXA_BUILTIN_VALUE_TYPE(long long, "long long", "", ';');
 #undef PLEXA_BUILTIN_VALUE_TYPE
 /// @endcond
 
-// Every built-in value type, in the order parameter texts and results are tested.
+/// Every built-in value type, in the order parameter texts and results are tested.
 using BuiltinValueTypes = BuiltinTypeList<int, unsigned int, float, bool, Long, char, std::string,
                                           std::wstring, plexa::SecureString, long long>;
 

@@ -1,4 +1,5 @@
-// The result and argument types of a reflected member's C++ function, as the builder reads them.
+/// @file
+/// The result and argument types of a reflected member's C++ function, as the builder reads them.
 #pragma once
 
 #include <functional>
@@ -9,10 +10,10 @@ namespace PlexaUnified::detail {
 template <class... A>
 struct TypeList {};
 
-// CallShape<F>: `Result` and `Arguments` (a TypeList) of the call the builder makes. For a member
-// function pointer the arguments are its parameters; for a function pointer or a callable object
-// the first parameter receives the reflected object (T&, const T& or a base of T) and the
-// arguments are the rest.
+/// CallShape\<F>: `Result` and `Arguments` (a TypeList) of the call the builder makes. For a member
+/// function pointer the arguments are its parameters; for a function pointer or a callable object
+/// the first parameter receives the reflected object (T&, const T& or a base of T) and the
+/// arguments are the rest.
 template <class F, class = void>
 struct CallShape {
     static_assert(std::is_void_v<F> && !std::is_void_v<F>,
@@ -42,7 +43,7 @@ struct CallShape<R (*)(O, A...)> {
 template <class R, class O, class... A>
 struct CallShape<R (*)(O, A...) noexcept> : CallShape<R (*)(O, A...)> {};
 
-// The operator() of a callable object: the object comes first.
+/// The operator() of a callable object: the object comes first.
 template <class Operator>
 struct OperatorShape;
 template <class L, class R, class O, class... A>
@@ -55,12 +56,12 @@ struct OperatorShape<R (L::*)(O, A...) const noexcept> : OperatorShape<R (L::*)(
 template <class L, class R, class O, class... A>
 struct OperatorShape<R (L::*)(O, A...)> : OperatorShape<R (L::*)(O, A...) const> {};
 
-// Lambdas and other callable objects with one operator().
+/// Lambdas and other callable objects with one operator().
 template <class F>
 struct CallShape<F, std::void_t<decltype(&F::operator())>>
     : OperatorShape<decltype(&F::operator())> {};
 
-// A condition given with a member: callable with the arguments, or with the object first.
+/// A condition given with a member: callable with the arguments, or with the object first.
 template <class When, class T, class... A>
 bool holds(const When& when, const T& object, const A&... arguments) {
     if constexpr (std::is_null_pointer_v<When>)
@@ -75,13 +76,15 @@ bool holds(const When& when, const T& object, const A&... arguments) {
 
 namespace PlexaUnified {
 
-// Picks one overload of a member function by its parameter types, like pybind11's overload_cast:
-//
-//   .method("removeContact", overload<const std::string&>(&ContactService::removeContact),
-//   {"email"})
+/// Picks one overload of a member function by its parameter types, like pybind11's overload_cast:
+///
+/// ```
+///  .method("removeContact", overload<const std::string&>(&ContactService::removeContact),
+///  {"email"})
+/// ```
 template <class... A>
 struct Overload {
-    // The member function `member` with exactly the parameter types A..., unchanged.
+    /// The member function `member` with exactly the parameter types A..., unchanged.
     ///@{
     template <class R, class C>
     constexpr auto operator()(R (C::*member)(A...)) const noexcept {
@@ -94,7 +97,7 @@ struct Overload {
     }
 };
 template <class... A>
-// `overload<A...>(&C::member)` picks the overload of `member` taking A....
+/// `overload<A...>(&C::member)` picks the overload of `member` taking A....
 inline constexpr Overload<A...> overload{};
 
 }  // namespace PlexaUnified

@@ -1,4 +1,5 @@
-// Registers a plug-in enumeration with reflection: its names, parameters and value reflector.
+/// @file
+/// Registers a plug-in enumeration with reflection: its names, parameters and value reflector.
 #pragma once
 
 #include <initializer_list>
@@ -26,7 +27,7 @@
 namespace PlexaUnified {
 
 /// @cond PLEXA_BUILDER_INTERNALS
-// A property of every value of an enumeration, computed from the value.
+/// A property of every value of an enumeration, computed from the value.
 template <class E>
 struct EnumerationFact {
     PropertySignature signature;
@@ -34,9 +35,9 @@ struct EnumerationFact {
     std::function<std::shared_ptr<ReturnValue>(E)> read;
 };
 
-// The reflector of one enumeration value, as a request reaches it from a result: the properties
-// "name" (the text), "ordinal" (its position in declaration order, -1 for a text naming no
-// value) and the facts the plug-in added (VOID for a text naming no value).
+/// The reflector of one enumeration value, as a request reaches it from a result: the properties
+/// "name" (the text), "ordinal" (its position in declaration order, -1 for a text naming no
+/// value) and the facts the plug-in added (VOID for a text naming no value).
 template <class E>
 class EnumerationReflector final : public Reflector {
 public:
@@ -59,7 +60,7 @@ public:
         }
     }
 
-    // The value as the parameter a method taking `E` receives.
+    /// The value as the parameter a method taking `E` receives.
     std::shared_ptr<FormalParameter> toFormalParameter() override {
         return std::make_shared<ActualParameter<EnumerationValue<E>>>(
             typeName_, "value", EnumerationValue<E>{text_, EnumerationTable<E>::find(text_)});
@@ -71,15 +72,17 @@ private:
 };
 /// @endcond
 
-// Registers enumeration `E` (with a reflected name, see ReflectedName) under that name: the
-// names of its values, the parameter factories for "Name" and "list(Name)" (names separated by
-// ";"; every text makes a parameter, and members refuse the texts that name no value), and the
-// reflector of its values:
-//
-//   PlexaUnified::enumeration<PresenceStatus>({{"Available", PresenceStatus::Available}, ...})
-//       .property("online", [](PresenceStatus s) { return s != PresenceStatus::Offline; });
-//
-// Use while the plug-in registers its reflection; not thread-safe.
+/// Registers enumeration `E` (with a reflected name, see ReflectedName) under that name: the
+/// names of its values, the parameter factories for "Name" and "list(Name)" (names separated by
+/// ";"; every text makes a parameter, and members refuse the texts that name no value), and the
+/// reflector of its values:
+///
+/// ```
+///  PlexaUnified::enumeration<PresenceStatus>({{"Available", PresenceStatus::Available}, ...})
+///      .property("online", [](PresenceStatus s) { return s != PresenceStatus::Offline; });
+/// ```
+///
+/// Use while the plug-in registers its reflection; not thread-safe.
 template <class E>
 class EnumerationBuilder {
     static_assert(std::is_enum_v<E>,
@@ -91,7 +94,7 @@ class EnumerationBuilder {
                   "its namespace (or PLEXA_REFLECTED_NAME(E, \"Name\") at global scope)");
 
 public:
-    // `values`: pairs of a name and a value, in declaration order.
+    /// `values`: pairs of a name and a value, in declaration order.
     template <class Range>
     explicit EnumerationBuilder(const Range& values)
         : facts_(std::make_shared<std::vector<EnumerationFact<E>>>()) {
@@ -102,7 +105,7 @@ public:
         registerFactories();
     }
 
-    // A read-only property of every value: `read` takes the value and answers a reflected type.
+    /// A read-only property of every value: `read` takes the value and answers a reflected type.
     template <class F>
     EnumerationBuilder& property(std::string name, F read) {
         using Value = std::remove_cvref_t<std::invoke_result_t<F, E>>;
@@ -149,8 +152,9 @@ private:
     std::shared_ptr<std::vector<EnumerationFact<E>>> facts_;
 };
 
-// Starts the registration of enumeration `E` from pairs of a name and a value (a braced list or
-// any range of pairs); see EnumerationBuilder.
+/// Starts the registration of enumeration `E` from pairs of a name and a value (a braced list or
+/// any range of pairs); see EnumerationBuilder.
+///@{
 template <class E>
 EnumerationBuilder<E> enumeration(std::initializer_list<std::pair<const char*, E>> values) {
     return EnumerationBuilder<E>(values);
@@ -159,5 +163,6 @@ template <class E, class Range>
 EnumerationBuilder<E> enumeration(const Range& values) {
     return EnumerationBuilder<E>(values);
 }
+///@}
 
 }  // namespace PlexaUnified

@@ -1,4 +1,5 @@
-// A named, typed argument slot of a reflected call.
+/// @file
+/// A named, typed argument slot of a reflected call.
 #pragma once
 
 #include <string>
@@ -7,28 +8,30 @@
 
 namespace PlexaUnified {
 
-// The base of every argument handed to a reflected method or property.
-//
-// A parameter carries the type text it was made for ("string", "list(int)", a plug-in type
-// name) and its name. It is never created on its own: the framework and plug-ins create
-// `ActualParameter<T>` objects, and consumers recover the value by a dynamic cast to the exact
-// `ActualParameter<T>` they expect. Held through `std::shared_ptr<FormalParameter>`.
-//
-// Thread-safety: immutable after construction; may be read from any thread.
+/// The base of every argument handed to a reflected method or property.
+///
+/// A parameter carries the type text it was made for ("string", "list(int)", a plug-in type
+/// name) and its name. It is never created on its own: the framework and plug-ins create
+/// `ActualParameter<T>` objects, and consumers recover the value by a dynamic cast to the exact
+/// `ActualParameter<T>` they expect. Held through `std::shared_ptr<FormalParameter>`.
+///
+/// Thread-safety: immutable after construction; may be read from any thread.
 class PLEXA_EXPORT FormalParameter {
 public:
-    // Stores both texts unchanged (type first, name second).
+    /// Stores both texts unchanged (type first, name second).
     FormalParameter(const std::string& type, const std::string& name);
-    // Copyable and movable.
+    /// Copyable and movable.
+    ///@{
     FormalParameter(const FormalParameter&) = default;
     FormalParameter& operator=(const FormalParameter&) = default;
     FormalParameter(FormalParameter&&) = default;
     FormalParameter& operator=(FormalParameter&&) = default;
     virtual ~FormalParameter() = 0;
+    ///@}
 
-    // A copy of the type text given at construction.
+    /// A copy of the type text given at construction.
     std::string getParameterType() const;
-    // A copy of the parameter name given at construction.
+    /// A copy of the parameter name given at construction.
     std::string getParameterName() const;
 
 private:

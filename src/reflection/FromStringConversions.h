@@ -1,4 +1,5 @@
-// Conversions of parameter value texts into the built-in value types and their lists.
+/// @file
+/// Conversions of parameter value texts into the built-in value types and their lists.
 #pragma once
 
 #include <memory>
@@ -16,31 +17,31 @@ namespace PlexaUnified::ReflectionTypeConversion::FromStringConversions {
 // are those of TovikCoreUtils (its strict conversions throw std::invalid_argument or
 // std::out_of_range); nothing here catches.
 
-// TovikCoreUtils::toBool.
+/// TovikCoreUtils::toBool.
 PLEXA_EXPORT bool parameterTypeStringAsPrimitiveTypeBool(const std::string& text);
-// The first byte of the text; the NUL character for an empty text.
+/// The first byte of the text; the NUL character for an empty text.
 PLEXA_EXPORT char parameterTypeStringAsPrimitiveTypeChar(const std::string& text);
-// TovikCoreUtils::toFloat.
+/// TovikCoreUtils::toFloat.
 PLEXA_EXPORT float parameterTypeStringAsPrimitiveTypeFloat(const std::string& text);
-// TovikCoreUtils::toInt.
+/// TovikCoreUtils::toInt.
 PLEXA_EXPORT int parameterTypeStringAsPrimitiveTypeInt(const std::string& text);
-// TovikCoreUtils::toLong: a signed 32-bit value; a text outside that range is refused.
+/// TovikCoreUtils::toLong: a signed 32-bit value; a text outside that range is refused.
 PLEXA_EXPORT Long parameterTypeStringAsPrimitiveTypeLong(const std::string& text);
-// TovikCoreUtils::toLongLong.
+/// TovikCoreUtils::toLongLong.
 PLEXA_EXPORT long long parameterTypeStringAsPrimitiveTypeLongLong(const std::string& text);
-// A secure string made from the text.
+/// A secure string made from the text.
 PLEXA_EXPORT plexa::SecureString parameterTypeStringAsPrimitiveTypeSecureString(
     const std::string& text);
-// The text itself.
+/// The text itself.
 PLEXA_EXPORT std::string parameterTypeStringAsPrimitiveTypeString(const std::string& text);
-// TovikCoreUtils::toUnsignedInt.
+/// TovikCoreUtils::toUnsignedInt.
 PLEXA_EXPORT unsigned int parameterTypeStringAsPrimitiveTypeUnsignedInt(const std::string& text);
-// TovikCoreUtils::toWideString.
+/// TovikCoreUtils::toWideString.
 PLEXA_EXPORT std::wstring parameterTypeStringAsPrimitiveTypeWString(const std::string& text);
 
-// Splits `text` at every occurrence of `separator` (TovikCoreUtils::split) and converts each
-// piece, in order and untrimmed, with `convert`. Exceptions from splitting or converting pass to
-// the caller. Instantiated in the framework for the ten element types.
+/// Splits `text` at every occurrence of `separator` (TovikCoreUtils::split) and converts each
+/// piece, in order and untrimmed, with `convert`. Exceptions from splitting or converting pass to
+/// the caller. Instantiated in the framework for the ten element types.
 template <typename T>
 PLEXA_EXPORT std::shared_ptr<std::vector<T>> parameterTypeStringAsList(
     std::string text, std::string separator, T (*convert)(const std::string&));
@@ -73,9 +74,9 @@ extern template std::shared_ptr<std::vector<Long>> parameterTypeStringAsList<Lon
 extern template std::shared_ptr<std::vector<long long>> parameterTypeStringAsList<long long>(
     std::string, std::string, long long (*)(const std::string&));
 /// @endcond
-// The pieces of a secure list are clear text: this form cuts them one at a time into a single
-// buffer that never moves, and wipes that buffer and its own copy of `text` with zeros once the
-// list is made (also when a conversion throws). No clear piece is left in freed memory.
+/// The pieces of a secure list are clear text: this form cuts them one at a time into a single
+/// buffer that never moves, and wipes that buffer and its own copy of `text` with zeros once the
+/// list is made (also when a conversion throws). No clear piece is left in freed memory.
 template <>
 PLEXA_EXPORT std::shared_ptr<std::vector<plexa::SecureString>>
 parameterTypeStringAsList<plexa::SecureString>(std::string text, std::string separator,
@@ -89,8 +90,9 @@ extern template std::shared_ptr<std::vector<std::wstring>> parameterTypeStringAs
     std::string, std::string, std::wstring (*)(const std::string&));
 /// @endcond
 
-// List conversions: "|" separates the elements of the three text lists (String, WString,
-// SecureString), ";" those of the seven others.
+/// List conversions: "|" separates the elements of the three text lists (String, WString,
+/// SecureString), ";" those of the seven others.
+///@{
 PLEXA_EXPORT std::shared_ptr<std::vector<bool>> parameterTypeStringAsListOfPrimitiveTypeBool(
     const std::string& text);
 PLEXA_EXPORT std::shared_ptr<std::vector<char>> parameterTypeStringAsListOfPrimitiveTypeChar(
@@ -111,5 +113,6 @@ PLEXA_EXPORT std::shared_ptr<std::vector<unsigned int>>
 parameterTypeStringAsListOfPrimitiveTypeUnsignedInt(const std::string& text);
 PLEXA_EXPORT std::shared_ptr<std::vector<std::wstring>>
 parameterTypeStringAsListOfPrimitiveTypeWString(const std::string& text);
+///@}
 
 }  // namespace PlexaUnified::ReflectionTypeConversion::FromStringConversions

@@ -1,4 +1,5 @@
-// The base of plug-in return values that are lists.
+/// @file
+/// The base of plug-in return values that are lists.
 #pragma once
 
 #include <memory>
@@ -12,27 +13,27 @@ namespace PlexaUnified {
 
 class UnifiedBusinessObject;
 
-// An abstract `ReturnValue` answering `isList()` true; plug-ins implement `getString` and
-// `getReflector`. A list of business objects hands its elements out through
-// `getUnifiedBusinessObjects`, so a host can remember them by GUID.
-//
-// Thread-safety: as the plug-in's subclass defines; the framework only reads it.
+/// An abstract `ReturnValue` answering `isList()` true; plug-ins implement `getString` and
+/// `getReflector`. A list of business objects hands its elements out through
+/// `getUnifiedBusinessObjects`, so a host can remember them by GUID.
+///
+/// Thread-safety: as the plug-in's subclass defines; the framework only reads it.
 class PLEXA_EXPORT ListReturnValue : public ReturnValue {
 public:
-    // Stores the type text.
+    /// Stores the type text.
     explicit ListReturnValue(std::string returnType);
     ~ListReturnValue() override;
 
-    // Always true.
+    /// Always true.
     bool isList() override;
-    // The type text given at construction.
+    /// The type text given at construction.
     std::string getReturnType() override;
 
-    // The business objects the list holds, in list order; empty for a list of plain values.
-    // This base holds none.
+    /// The business objects the list holds, in list order; empty for a list of plain values.
+    /// This base holds none.
     virtual std::vector<std::shared_ptr<UnifiedBusinessObject>> getUnifiedBusinessObjects();
 
-    // The number of elements of the list; this base answers the number of business objects.
+    /// The number of elements of the list; this base answers the number of business objects.
     virtual int size();
 };
 

@@ -1,4 +1,5 @@
-// The method table of a reflector.
+/// @file
+/// The method table of a reflector.
 #pragma once
 
 #include <map>
@@ -13,37 +14,39 @@ namespace PlexaUnified {
 class Method;
 class ParametersCollection;
 
-// The methods of one reflected object, keyed by method name; several methods of one name are
-// overloads and keep the order in which they were added.
-//
-// Names are compared byte for byte (letter case included). Copies share one table: a method added
-// through a copy is found through every copy.
-//
-//   methods.addMethod(std::make_shared<AddMethod>(object));
-//   auto m = methods.getMethod("add", parameters);  // the first overload that accepts them
-//   if (m) result = m->invoke(parameters);
-//
-// Lookups never throw on their own account; an exception from a method's `acceptsParameters`
-// passes through. Thread-safety: not thread-safe; fill before sharing, then only read.
+/// The methods of one reflected object, keyed by method name; several methods of one name are
+/// overloads and keep the order in which they were added.
+///
+/// Names are compared byte for byte (letter case included). Copies share one table: a method added
+/// through a copy is found through every copy.
+///
+/// ```
+///  methods.addMethod(std::make_shared<AddMethod>(object));
+///  auto m = methods.getMethod("add", parameters);  // the first overload that accepts them
+///  if (m) result = m->invoke(parameters);
+/// ```
+///
+/// Lookups never throw on their own account; an exception from a method's `acceptsParameters`
+/// passes through. Thread-safety: not thread-safe; fill before sharing, then only read.
 class PLEXA_EXPORT Methods {
 public:
-    // An empty table.
+    /// An empty table.
     Methods();
 
-    // Adds a method under its `getMethodName()`, after any overloads already present.
+    /// Adds a method under its `getMethodName()`, after any overloads already present.
     void addMethod(std::shared_ptr<Method> method);
-    // The earliest added method of that name, or an empty handle.
+    /// The earliest added method of that name, or an empty handle.
     std::shared_ptr<Method> getMethod(const std::string& name) const;
-    // The first overload of that name, in order of adding, whose `acceptsParameters` answers
-    // true; an empty handle when there is none.
+    /// The first overload of that name, in order of adding, whose `acceptsParameters` answers
+    /// true; an empty handle when there is none.
     std::shared_ptr<Method> getMethod(const std::string& name,
                                       std::shared_ptr<ParametersCollection> parameters) const;
-    // One name per method in ascending byte order; an overloaded name occurs once per overload.
+    /// One name per method in ascending byte order; an overloaded name occurs once per overload.
     std::vector<std::string> getMethodNames() const;
-    // Every method in the order of getMethodNames(), overloads of a name in the order of adding.
-    // For hosts that describe an object (the only way to reach overloads after the first).
+    /// Every method in the order of getMethodNames(), overloads of a name in the order of adding.
+    /// For hosts that describe an object (the only way to reach overloads after the first).
     std::vector<std::shared_ptr<Method>> getMethods() const;
-    // The number of methods, overloads counted singly.
+    /// The number of methods, overloads counted singly.
     int size() const;
 
 private:

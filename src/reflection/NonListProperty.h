@@ -1,4 +1,5 @@
-// A reflected property holding a single value, with its change notifier.
+/// @file
+/// A reflected property holding a single value, with its change notifier.
 #pragma once
 
 #include <functional>
@@ -13,23 +14,25 @@ namespace PlexaUnified {
 class PropertyNotifier;
 class PropertyNotifierConnection;
 
-// A property whose change is signalled by one `PropertyNotifier`; `subscribe` connects a callback
-// to it. Abstract: plug-ins implement `getValue`, `acceptsSetParameters` and `setValue`.
-//
-// Copies share the notifier. Thread-safety: `subscribe` runs where the notifier may be used, in
-// the framework the dispatcher thread.
+/// A property whose change is signalled by one `PropertyNotifier`; `subscribe` connects a callback
+/// to it. Abstract: plug-ins implement `getValue`, `acceptsSetParameters` and `setValue`.
+///
+/// Copies share the notifier. Thread-safety: `subscribe` runs where the notifier may be used, in
+/// the framework the dispatcher thread.
 class PLEXA_EXPORT NonListProperty : public Property {
 public:
-    // Stores the four property fields and the notifier.
+    /// Stores the four property fields and the notifier.
     NonListProperty(const std::string& type, const std::string& propertyName, const bool& readOnly,
                     const bool& primitive, std::shared_ptr<PropertyNotifier> notifier);
-    // Copyable.
+    /// Copyable.
+    ///@{
     NonListProperty(const NonListProperty&) = default;
     NonListProperty& operator=(const NonListProperty&) = default;
     ~NonListProperty() override = 0;
+    ///@}
 
-    // Connects a wrapper calling `callback` to the notifier and returns the connection handle; an
-    // empty handle when the property has no notifier.
+    /// Connects a wrapper calling `callback` to the notifier and returns the connection handle; an
+    /// empty handle when the property has no notifier.
     std::weak_ptr<PropertyNotifierConnection> subscribe(std::function<void()> callback);
 
 private:

@@ -1,4 +1,5 @@
-// The base of every return value that is not a list.
+/// @file
+/// The base of every return value that is not a list.
 #pragma once
 
 #include <string>
@@ -8,24 +9,26 @@
 
 namespace PlexaUnified {
 
-// An abstract `ReturnValue` answering `isList()` false. Base of `VoidReturnValue`,
-// `UntypedObjectReturnValue` and `TypedReturnValue<T>`.
-//
-// Thread-safety: immutable after construction; may be read from any thread.
+/// An abstract `ReturnValue` answering `isList()` false. Base of `VoidReturnValue`,
+/// `UntypedObjectReturnValue` and `TypedReturnValue<T>`.
+///
+/// Thread-safety: immutable after construction; may be read from any thread.
 class PLEXA_EXPORT NonListReturnValue : public ReturnValue {
 public:
-    // Stores the type text.
+    /// Stores the type text.
     explicit NonListReturnValue(std::string returnType);
-    // The same, from a literal.
+    /// The same, from a literal.
     explicit NonListReturnValue(const char* returnType);
-    // Copyable and movable.
+    /// Copyable and movable.
+    ///@{
     NonListReturnValue(const NonListReturnValue&) = default;
     NonListReturnValue& operator=(const NonListReturnValue&) = default;
     NonListReturnValue(NonListReturnValue&&) = default;
     NonListReturnValue& operator=(NonListReturnValue&&) = default;
     ~NonListReturnValue() override = 0;
+    ///@}
 
-    // Always false.
+    /// Always false.
     bool isList() override;
 };
 

@@ -1,4 +1,5 @@
-// The return value that carries a list of business objects.
+/// @file
+/// The return value that carries a list of business objects.
 #pragma once
 
 #include <memory>
@@ -13,25 +14,27 @@ namespace PlexaUnified {
 class Reflector;
 class UnifiedBusinessObject;
 
-// A list of business objects, in list order. Its text names each element as "<interface> <GUID>",
-// separated by ", " inside square brackets ("[Contact 3, Contact 5]", "[]" for none). A list has
-// no reflector of its own; a host reads the elements through getUnifiedBusinessObjects() and may
-// remember them by GUID.
-//
-// Thread-safety: immutable after construction.
+/// A list of business objects, in list order. Its text names each element as "<interface> <GUID>",
+/// separated by ", " inside square brackets ("[Contact 3, Contact 5]", "[]" for none). A list has
+/// no reflector of its own; a host reads the elements through getUnifiedBusinessObjects() and may
+/// remember them by GUID.
+///
+/// Thread-safety: immutable after construction.
 class PLEXA_EXPORT ObjectListReturnValue : public ListReturnValue {
 public:
-    // The carried objects, in order.
+    /// The carried objects, in order.
     using Objects = std::vector<std::shared_ptr<UnifiedBusinessObject>>;
 
-    // A list of `objects` of the type text `type` ("list(Contact)").
+    /// A list of `objects` of the type text `type` ("list(Contact)").
     ObjectListReturnValue(std::string type, Objects objects);
     ~ObjectListReturnValue() override;
 
     std::string getString() override;
-    // An empty handle.
+    /// An empty handle.
+    ///@{
     std::shared_ptr<Reflector> getReflector() override;
     Objects getUnifiedBusinessObjects() override;
+    ///@}
     int size() override;
 
 private:

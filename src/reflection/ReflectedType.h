@@ -1,4 +1,5 @@
-// How the reflection builder maps a C++ type to its type text, its parameter and its return value.
+/// @file
+/// How the reflection builder maps a C++ type to its type text, its parameter and its return value.
 #pragma once
 
 #include <cctype>
@@ -31,15 +32,15 @@ namespace PlexaUnified {
 
 class StructureTextForm;
 
-// The text of `value` (a structure of the form's type) in the generated text form `form`.
+/// The text of `value` (a structure of the form's type) in the generated text form `form`.
 PLEXA_EXPORT std::string structureTextOf(const StructureTextForm& form, const void* value);
 
-// The text form of a structure value, as structure<S>().text(...) recorded it, or else the form
-// structure<S>().field(...) generated; the empty text until then. Filled while a plug-in
-// registers its reflection, read afterwards.
+/// The text form of a structure value, as structure\<S>().text(...) recorded it, or else the form
+/// structure\<S>().field(...) generated; the empty text until then. Filled while a plug-in
+/// registers its reflection, read afterwards.
 template <class S>
 struct StructureText {
-    // The recorded text form of `value`, or the empty text when none was recorded.
+    /// The recorded text form of `value`, or the empty text when none was recorded.
     static std::string of(const S& value) {
         if (const auto& render = function())
             return render(value);
@@ -47,12 +48,12 @@ struct StructureText {
             return structureTextOf(*generated, &value);
         return std::string();
     }
-    // The recorded renderer (empty until structure<S>().text(...) sets it).
+    /// The recorded renderer (empty until structure\<S>().text(...) sets it).
     static std::function<std::string(const S&)>& function() {
         static std::function<std::string(const S&)> render;
         return render;
     }
-    // The generated text form (empty until structure<S>().field(...) makes one).
+    /// The generated text form (empty until structure\<S>().field(...) makes one).
     static std::shared_ptr<const StructureTextForm>& form() {
         static std::shared_ptr<const StructureTextForm> generated;
         return generated;
@@ -64,8 +65,8 @@ namespace detail {
 template <class>
 inline constexpr bool kAlwaysFalse = false;
 
-// The built-in value types and their type texts come from BuiltinValueType (the catalogue's
-// compile-time half).
+/// The built-in value types and their type texts come from BuiltinValueType (the catalogue's
+/// compile-time half).
 template <class T>
 concept Builtin = requires {
     BuiltinValueType<T>::name;
@@ -91,14 +92,14 @@ inline std::string listText(std::string_view element) {
     return text;
 }
 
-// "contactService" for "ContactService": the name a reflector gives its object as a parameter.
+/// "contactService" for "ContactService": the name a reflector gives its object as a parameter.
 inline std::string lowerFirst(std::string name) {
     if (!name.empty())
         name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
     return name;
 }
 
-// The pieces of a list text, split at every ";" (an empty text has none, a final ";" adds none).
+/// The pieces of a list text, split at every ";" (an empty text has none, a final ";" adds none).
 inline std::vector<std::string> splitAtSemicolons(const std::string& text) {
     std::vector<std::string> pieces;
     std::stringstream stream(text);
@@ -110,13 +111,13 @@ inline std::vector<std::string> splitAtSemicolons(const std::string& text) {
 
 }  // namespace detail
 
-// ReflectedType<T> describes one C++ value type to the builder: `text()` is its type text,
-// `Parameter` the ActualParameter class its values arrive in, `valid` whether an arrived value
-// suits (`nullable` is true for property sets, where a "null" object clears the property),
-// `value` the C++ value, and `result` the ReturnValue a C++ result is answered with.
-//
-// The primary template is for types reflection does not know: using one as a parameter, result
-// or property type stops compilation here, and the compiler's "required from" lines name it.
+/// ReflectedType\<T> describes one C++ value type to the builder: `text()` is its type text,
+/// `Parameter` the ActualParameter class its values arrive in, `valid` whether an arrived value
+/// suits (`nullable` is true for property sets, where a "null" object clears the property),
+/// `value` the C++ value, and `result` the ReturnValue a C++ result is answered with.
+///
+/// The primary template is for types reflection does not know: using one as a parameter, result
+/// or property type stops compilation here, and the compiler's "required from" lines name it.
 template <class T>
 struct ReflectedType {
     static_assert(detail::kAlwaysFalse<T>,
@@ -149,7 +150,7 @@ struct ReflectedType<void> {
     static std::string text() { return "VOID"; }
 };
 
-// Built-in scalars: TypedReturnValue<T> results, ActualParameter<T> parameters.
+/// Built-in scalars: TypedReturnValue\<T> results, ActualParameter\<T> parameters.
 template <detail::Builtin T>
 struct ReflectedType<T> {
     using Parameter = ActualParameter<T>;
@@ -163,7 +164,7 @@ struct ReflectedType<T> {
     }
 };
 
-// Lists of built-ins, taken as std::vector<T> or as the std::shared_ptr the parameter holds.
+/// Lists of built-ins, taken as std::vector\<T> or as the std::shared_ptr the parameter holds.
 template <detail::Builtin T>
 struct ReflectedType<std::vector<T>> {
     using Parameter = ActualParameter<std::shared_ptr<std::vector<T>>>;
@@ -199,8 +200,8 @@ struct ReflectedType<std::shared_ptr<std::vector<T>>> {
     }
 };
 
-// Enumerations registered with enumeration<E>(): a text naming no value arrives and is refused
-// here, so the member's accepts check fails rather than the parse.
+/// Enumerations registered with enumeration\<E>(): a text naming no value arrives and is refused
+/// here, so the member's accepts check fails rather than the parse.
 template <detail::Enumeration E>
 struct ReflectedType<E> {
     using Parameter = ActualParameter<EnumerationValue<E>>;
@@ -240,7 +241,7 @@ struct ReflectedType<std::vector<E>> {
     }
 };
 
-// Structures registered with structure<S>().
+/// Structures registered with structure\<S>().
 template <detail::Structure S>
 struct ReflectedType<S> {
     using Parameter = ActualParameter<S>;
@@ -269,8 +270,8 @@ struct ReflectedType<std::vector<S>> {
     }
 };
 
-// Business objects and callbacks, held by std::shared_ptr (or std::weak_ptr as a parameter).
-// A method refuses an empty handle; a property set takes it to clear the property.
+/// Business objects and callbacks, held by std::shared_ptr (or std::weak_ptr as a parameter).
+/// A method refuses an empty handle; a property set takes it to clear the property.
 template <class T>
 requires detail::BusinessObject<T> || detail::Callback<T>
 struct ReflectedType<std::shared_ptr<T>> {
@@ -323,7 +324,7 @@ struct ReflectedType<std::vector<std::shared_ptr<T>>> {
 };
 /// @endcond
 
-// The type text of a C++ type as written in a signature (references and const dropped).
+/// The type text of a C++ type as written in a signature (references and const dropped).
 template <class T>
 std::string reflectedTypeText() {
     return ReflectedType<std::remove_cvref_t<T>>::text();

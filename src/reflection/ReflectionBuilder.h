@@ -1,4 +1,5 @@
-// The declarative reflection builder: one line per method or property of a plug-in class.
+/// @file
+/// The declarative reflection builder: one line per method or property of a plug-in class.
 #pragma once
 
 #include <memory>
@@ -47,7 +48,7 @@ auto notifierSource(N notifier) {
         return notifier;
 }
 
-// The number of reflected parameters of a member function pointer, function or lambda.
+/// The number of reflected parameters of a member function pointer, function or lambda.
 template <class F>
 struct ParameterCount;
 template <class... A>
@@ -58,7 +59,7 @@ template <class F>
 inline constexpr std::size_t kParameterCount =
     ParameterCount<typename CallShape<F>::Arguments>::value;
 
-// The class that declares the getInterfaceName() T inherits; void when the name is ambiguous.
+/// The class that declares the getInterfaceName() T inherits; void when the name is ambiguous.
 template <class M>
 struct MemberClass {
     using type = void;
@@ -79,8 +80,8 @@ struct InterfaceNameOwner<T> {
     using type = typename MemberClass<decltype(&T::getInterfaceName)>::type;
 };
 
-// True when T (or a class between it and the framework's interfaces) answers getInterfaceName()
-// itself, or T is the framework interface whose name it answers.
+/// True when T (or a class between it and the framework's interfaces) answers getInterfaceName()
+/// itself, or T is the framework interface whose name it answers.
 template <class T>
 constexpr bool answersOwnInterfaceName() {
     using Owner = typename InterfaceNameOwner<T>::type;
@@ -97,8 +98,8 @@ constexpr bool answersOwnInterfaceName() {
 }  // namespace detail
 
 /// @cond PLEXA_BUILDER_INTERNALS
-// The reflection of one class as the builder collected it; shared by the reflector factory and
-// every reflector it makes. Filled while the plug-in registers its reflection, read afterwards.
+/// The reflection of one class as the builder collected it; shared by the reflector factory and
+/// every reflector it makes. Filled while the plug-in registers its reflection, read afterwards.
 template <class T>
 struct ClassReflection {
     std::string name;
@@ -106,9 +107,9 @@ struct ClassReflection {
     std::vector<std::shared_ptr<const PropertyBinding<T>>> properties;
 };
 
-// The reflector of one object of a builder-reflected class: a method and a property table bound
-// to that object, made afresh for each lookup like a hand-written reflector. Filled in the
-// constructor; read-only afterwards.
+/// The reflector of one object of a builder-reflected class: a method and a property table bound
+/// to that object, made afresh for each lookup like a hand-written reflector. Filled in the
+/// constructor; read-only afterwards.
 template <class T>
 class BuiltReflector final : public Reflector {
 public:
@@ -126,7 +127,7 @@ public:
         }
     }
 
-    // The object as the parameter a method of type std::shared_ptr<T> takes.
+    /// The object as the parameter a method of type std::shared_ptr\<T> takes.
     std::shared_ptr<FormalParameter> toFormalParameter() override {
         return std::make_shared<ActualParameter<std::shared_ptr<T>>>(
             name_, detail::lowerFirst(name_), object_);
@@ -138,24 +139,26 @@ private:
 };
 /// @endcond
 
-// Collects the methods and properties of business-object or callback class `T` and registers
-// its reflector factory under `name` (the object's getInterfaceName()). Made by reflect<T>():
-//
-//   PlexaUnified::reflect<GreetingService>("GreetingService")
-//       .method("greet", &GreetingService::greet, {"name"})
-//       .property("greeting", &GreetingService::getGreeting, &GreetingService::setGreeting,
-//                 "greeting");
-//
-// Type texts come from the C++ signatures (see ReflectedType); a type reflection does not know
-// fails to compile with a message saying how to register it. Several methods of one name are
-// overloads, tried in the order added. Members are given as member function pointers (pick an
-// overloaded one with overload<Args...>(&T::name)) or as lambdas taking the object first.
-//
-// For a business object it also registers the parameter factories of its type name: "null"
-// (an empty handle of T), a business object by GUID, and "list(Name)" of GUIDs separated by ";".
-//
-// Use while the plug-in registers its reflection (its injection entry, dispatcher thread), before
-// any request needs it; not thread-safe.
+/// Collects the methods and properties of business-object or callback class `T` and registers
+/// its reflector factory under `name` (the object's getInterfaceName()). Made by reflect\<T>():
+///
+/// ```
+///  PlexaUnified::reflect<GreetingService>("GreetingService")
+///      .method("greet", &GreetingService::greet, {"name"})
+///      .property("greeting", &GreetingService::getGreeting, &GreetingService::setGreeting,
+///                "greeting");
+/// ```
+///
+/// Type texts come from the C++ signatures (see ReflectedType); a type reflection does not know
+/// fails to compile with a message saying how to register it. Several methods of one name are
+/// overloads, tried in the order added. Members are given as member function pointers (pick an
+/// overloaded one with overload\<Args...>(&T::name)) or as lambdas taking the object first.
+///
+/// For a business object it also registers the parameter factories of its type name: "null"
+/// (an empty handle of T), a business object by GUID, and "list(Name)" of GUIDs separated by ";".
+///
+/// Use while the plug-in registers its reflection (its injection entry, dispatcher thread), before
+/// any request needs it; not thread-safe.
 template <class T>
 class ClassBuilder {
     static_assert(std::is_base_of_v<UnifiedBusinessObject, T> ||
@@ -165,9 +168,9 @@ class ClassBuilder {
                   "enumerations with enumeration<E>() and structures with structure<S>().");
 
 public:
-    // Starts the reflection of T under `name` and registers its reflector and parameter factories.
-    // Throws std::invalid_argument when T derives from BusinessObjectBase<T> and `name` is not
-    // its reflected name, the interface name its objects answer.
+    /// Starts the reflection of T under `name` and registers its reflector and parameter factories.
+    /// Throws std::invalid_argument when T derives from BusinessObjectBase\<T> and `name` is not
+    /// its reflected name, the interface name its objects answer.
     explicit ClassBuilder(std::string name) : reflection_(std::make_shared<ClassReflection<T>>()) {
         if constexpr (std::is_base_of_v<BusinessObjectBase<T>, T>) {
             if (name != ReflectedName<T>::value)
@@ -180,12 +183,13 @@ public:
         registerFactories(std::move(name));
     }
 
-    // Method `name` calling `function` with the parameters named in order. `when`, if given, is
-    // a further condition for accepting a call: a function of the argument values (or of the
-    // object and the argument values) answering bool.
-    //
-    // Names given as a braced list of literals are counted at compile time: a count that is not
-    // the member's number of parameters stops compilation with a message saying so.
+    /// Method `name` calling `function` with the parameters named in order. `when`, if given, is
+    /// a further condition for accepting a call: a function of the argument values (or of the
+    /// object and the argument values) answering bool.
+    ///
+    /// Names given as a braced list of literals are counted at compile time: a count that is not
+    /// the member's number of parameters stops compilation with a message saying so.
+    ///@{
     template <class F, std::size_t N>
     ClassBuilder& method(std::string name, F function, const char* const (&parameters)[N]) {
         static_assert(N == detail::kParameterCount<F>,
@@ -216,11 +220,13 @@ public:
                                                      std::move(parameters), std::move(when)));
         return *this;
     }
+    ///@}
 
-    // A read-only property read by `getter`, with the notifier subscriptions connect to:
-    // nullptr for none, a member function or lambda giving the object's notifier, or the name of
-    // a notifier the object's notifier(name) gives (ServiceBase). A getter answering a
-    // std::vector makes a list property (see listProperty for its change notifications).
+    /// A read-only property read by `getter`, with the notifier subscriptions connect to:
+    /// nullptr for none, a member function or lambda giving the object's notifier, or the name of
+    /// a notifier the object's notifier(name) gives (ServiceBase). A getter answering a
+    /// std::vector makes a list property (see listProperty for its change notifications).
+    ///@{
     template <class G>
     ClassBuilder& property(std::string name, G getter) {
         return addProperty(std::move(name), std::move(getter), nullptr, nullptr, nullptr, nullptr);
@@ -231,10 +237,12 @@ public:
         return addProperty(std::move(name), std::move(getter), nullptr,
                            detail::notifierSource(std::move(notifier)), nullptr, nullptr);
     }
-    // A settable property: `setter` (a member function or a lambda taking the object first)
-    // takes the value; it should run the object's own update-access check. A set is accepted for
-    // exactly one parameter of the property's type (for an object property also the "null"
-    // object) that meets `when`, if given; it answers the value read back.
+    ///@}
+    /// A settable property: `setter` (a member function or a lambda taking the object first)
+    /// takes the value; it should run the object's own update-access check. A set is accepted for
+    /// exactly one parameter of the property's type (for an object property also the "null"
+    /// object) that meets `when`, if given; it answers the value read back.
+    ///@{
     template <class G, class S, class N>
     requires detail::NotifierFor<N, T> ClassBuilder& property(std::string name, G getter, S setter,
                                                               N notifier) {
@@ -247,10 +255,11 @@ public:
         return addProperty(std::move(name), std::move(getter), std::move(setter),
                            detail::notifierSource(std::move(notifier)), nullptr, std::move(when));
     }
+    ///@}
 
-    // A read-only list property: `getter` answers a std::vector, `notifier` fires on each change
-    // and `change` (member function or lambda) describes the last change with fields `added`,
-    // `index` and `count`, which subscribers receive.
+    /// A read-only list property: `getter` answers a std::vector, `notifier` fires on each change
+    /// and `change` (member function or lambda) describes the last change with fields `added`,
+    /// `index` and `count`, which subscribers receive.
     template <class G, class N, class C>
     requires detail::NotifierFor<N, T> ClassBuilder& listProperty(std::string name, G getter,
                                                                   N notifier, C change) {
@@ -258,8 +267,8 @@ public:
                            detail::notifierSource(std::move(notifier)), std::move(change), nullptr);
     }
 
-    // The read-only properties every service offers: "available" (with the availability
-    // notifier of the service's notifier set), "serviceName", "serviceId", "serviceVersion".
+    /// The read-only properties every service offers: "available" (with the availability
+    /// notifier of the service's notifier set), "serviceName", "serviceId", "serviceVersion".
     ClassBuilder& serviceProperties() requires std::is_base_of_v<UnifiedService, T> {
         property("available", &UnifiedService::isAvailable,
                  [](T& service) -> std::shared_ptr<PropertyNotifier> {
@@ -286,8 +295,8 @@ private:
         return *this;
     }
 
-    // Registered when the injection entry's body has returned (PluginRegistration), at once
-    // outside an entry.
+    /// Registered when the injection entry's body has returned (PluginRegistration), at once
+    /// outside an entry.
     void registerFactories(std::string name) {
         if constexpr (std::is_base_of_v<UnifiedBusinessObject, T>)
             PluginRegistration::noteReflection(name, [](UnifiedBusinessObject& object) {
@@ -360,11 +369,12 @@ private:
     std::shared_ptr<ClassReflection<T>> reflection_;
 };
 
-// Starts the reflection of `T` under `name` (see ClassBuilder); without a name, under T's
-// reflected name (ReflectedName), which T must also answer from getInterfaceName(): a T that
-// still answers the framework's own name ("UnifiedBusinessObject", "UnifiedService") stops
-// compilation, since requests would never find its reflector (derive it from
-// BusinessObjectBase<T>, or ServiceBase for a service).
+/// Starts the reflection of `T` under `name` (see ClassBuilder); without a name, under T's
+/// reflected name (ReflectedName), which T must also answer from getInterfaceName(): a T that
+/// still answers the framework's own name ("UnifiedBusinessObject", "UnifiedService") stops
+/// compilation, since requests would never find its reflector (derive it from
+/// BusinessObjectBase\<T>, or ServiceBase for a service).
+///@{
 template <class T>
 ClassBuilder<T> reflect(std::string name) {
     return ClassBuilder<T>(std::move(name));
@@ -386,5 +396,6 @@ ClassBuilder<T> reflect() {
     else
         return ClassBuilder<T>(std::string());
 }
+///@}
 
 }  // namespace PlexaUnified

@@ -1,4 +1,5 @@
-// Registers a plug-in structure with reflection: its parameters, text and field reflector.
+/// @file
+/// Registers a plug-in structure with reflection: its parameters, text and field reflector.
 #pragma once
 
 #include <functional>
@@ -27,8 +28,8 @@
 namespace PlexaUnified {
 
 /// @cond PLEXA_BUILDER_INTERNALS
-// A field of a structure as its reflector shows it: read through its codec and access (a data
-// member with a text form), or else through `read`.
+/// A field of a structure as its reflector shows it: read through its codec and access (a data
+/// member with a text form), or else through `read`.
 template <class S>
 struct StructureField {
     PropertySignature signature;
@@ -44,7 +45,7 @@ struct StructureField {
 
 namespace detail {
 
-// The codec of a field of enumeration type `E`.
+/// The codec of a field of enumeration type `E`.
 template <class E>
 class EnumerationFieldCodec final : public StructureFieldCodec {
 public:
@@ -73,7 +74,7 @@ public:
     }
 };
 
-// Where the data member `member` sits in an `S`.
+/// Where the data member `member` sits in an `S`.
 template <class S, class M>
 class MemberFieldAccess final : public StructureFieldAccess {
 public:
@@ -84,8 +85,8 @@ private:
     M S::*member_;
 };
 
-// Fields of these types have a text form: the built-ins but plexa::SecureString (whose text would
-// show in the structure's), and registered enumerations.
+/// Fields of these types have a text form: the built-ins but plexa::SecureString (whose text would
+/// show in the structure's), and registered enumerations.
 template <class M>
 inline constexpr bool kTextField =
     (Builtin<M> && !std::is_same_v<M, plexa::SecureString>) || Enumeration<M>;
@@ -100,7 +101,7 @@ const StructureFieldCodec& fieldCodecOf() {
 
 }  // namespace detail
 
-// The reflector of one structure value: one read-only property per field.
+/// The reflector of one structure value: one read-only property per field.
 template <class S>
 class StructureReflector final : public Reflector {
 public:
@@ -112,7 +113,7 @@ public:
                 field.signature, field.primitive, field.valueOf(value_)));
     }
 
-    // The value as the parameter a method taking `S` receives.
+    /// The value as the parameter a method taking `S` receives.
     std::shared_ptr<FormalParameter> toFormalParameter() override {
         return std::make_shared<ActualParameter<S>>(typeName_, "value", value_);
     }
@@ -123,29 +124,33 @@ private:
 };
 /// @endcond
 
-// Registers structure `S` (with a reflected name, see ReflectedName) under that name. With fields
-// only, the builder makes the structure's text form, its parsers and its layout (fields joined
-// by ",", "list(Name)" elements by ";", with `\` escaping; see FieldText):
-//
-//   PlexaUnified::structure<TimeSpan>()
-//       .field("start", &TimeSpan::start)      // "TimeSpan" parameters read "9,17"
-//       .field("end", &TimeSpan::end);         // results render as "9,17"
-//
-// That needs every field to be a data member of a built-in value type other than
-// plexa::SecureString, or of a registered enumeration, and `S` to be default-constructible; the
-// fields are then also shown to hosts (TypeCatalogue::structureLayout), so the D-Bus bridge
-// can send the structure as a struct of its fields. A structure given any hand-written
-// conversion keeps its own, and gets neither the generated ones nor a layout:
-//
-//   PlexaUnified::structure<ContactCard>()
-//       .parse(&ContactCard::parse)            // "Name" parameters: std::optional<S>(text)
-//       .parseList(&ContactCard::parseList)    // "list(Name)": std::optional<std::vector<S>>
-//       .text(&ContactCard::toText)            // the text of a result
-//       .field("displayName", &ContactCard::displayName);
-//
-// The generated conversions are registered when the builder goes away, at the end of the
-// registering statement. A text that a parser refuses makes no parameter. Use while the plug-in
-// registers its reflection; not thread-safe.
+/// Registers structure `S` (with a reflected name, see ReflectedName) under that name. With fields
+/// only, the builder makes the structure's text form, its parsers and its layout (fields joined
+/// by ",", "list(Name)" elements by ";", with `\` escaping; see FieldText):
+///
+/// ```
+///  PlexaUnified::structure<TimeSpan>()
+///      .field("start", &TimeSpan::start)      // "TimeSpan" parameters read "9,17"
+///      .field("end", &TimeSpan::end);         // results render as "9,17"
+/// ```
+///
+/// That needs every field to be a data member of a built-in value type other than
+/// plexa::SecureString, or of a registered enumeration, and `S` to be default-constructible; the
+/// fields are then also shown to hosts (TypeCatalogue::structureLayout), so the D-Bus bridge
+/// can send the structure as a struct of its fields. A structure given any hand-written
+/// conversion keeps its own, and gets neither the generated ones nor a layout:
+///
+/// ```
+///  PlexaUnified::structure<ContactCard>()
+///      .parse(&ContactCard::parse)            // "Name" parameters: std::optional<S>(text)
+///      .parseList(&ContactCard::parseList)    // "list(Name)": std::optional<std::vector<S>>
+///      .text(&ContactCard::toText)            // the text of a result
+///      .field("displayName", &ContactCard::displayName);
+/// ```
+///
+/// The generated conversions are registered when the builder goes away, at the end of the
+/// registering statement. A text that a parser refuses makes no parameter. Use while the plug-in
+/// registers its reflection; not thread-safe.
 template <class S>
 class StructureBuilder {
     static_assert(std::is_class_v<S>,
@@ -170,15 +175,17 @@ public:
         });
     }
 
-    // A copy shares the registration: fields given through either belong to the same structure,
-    // and the end of each registers the generated conversions again (replacing the earlier ones).
+    /// A copy shares the registration: fields given through either belong to the same structure,
+    /// and the end of each registers the generated conversions again (replacing the earlier ones).
+    ///@{
     StructureBuilder(const StructureBuilder&) = default;
     StructureBuilder& operator=(const StructureBuilder&) = default;
+    ///@}
 
     ~StructureBuilder() { registerGenerated(); }
 
-    // Registers the parser of "Name" parameters: a function from the text to std::optional<S>; no
-    // value makes no parameter.
+    /// Registers the parser of "Name" parameters: a function from the text to std::optional\<S>; no
+    /// value makes no parameter.
     template <class F>
     StructureBuilder& parse(F parser) {
         state_->handWritten = true;
@@ -194,8 +201,8 @@ public:
         return *this;
     }
 
-    // Registers the parser of "list(Name)" parameters: a function from the text to
-    // std::optional<std::vector<S>>.
+    /// Registers the parser of "list(Name)" parameters: a function from the text to
+    /// std::optional\<std::vector\<S>>.
     template <class F>
     StructureBuilder& parseList(F parser) {
         state_->handWritten = true;
@@ -211,7 +218,7 @@ public:
         return *this;
     }
 
-    // Records the text a result of S is shown as: a function from the value to std::string.
+    /// Records the text a result of S is shown as: a function from the value to std::string.
     template <class F>
     StructureBuilder& text(F render) {
         state_->handWritten = true;
@@ -221,7 +228,7 @@ public:
         return *this;
     }
 
-    // A field shown as a read-only property: a data member pointer, or a function of the value.
+    /// A field shown as a read-only property: a data member pointer, or a function of the value.
     template <class F>
     StructureBuilder& field(std::string fieldName, F read) {
         using Value = std::remove_cvref_t<std::invoke_result_t<F, const S&>>;
@@ -269,8 +276,8 @@ private:
         return makeList(std::move(list));
     }
 
-    // Registers the text form, the parsers and the layout made from the fields, unless a
-    // conversion was hand-written or a field has no text.
+    /// Registers the text form, the parsers and the layout made from the fields, unless a
+    /// conversion was hand-written or a field has no text.
     void registerGenerated() {
         if constexpr (std::is_default_constructible_v<S>) {
             if (!state_ || state_->handWritten)
@@ -283,7 +290,7 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Starts the registration of structure `S`; see StructureBuilder.
+/// Starts the registration of structure `S`; see StructureBuilder.
 template <class S>
 StructureBuilder<S> structure() {
     return StructureBuilder<S>();

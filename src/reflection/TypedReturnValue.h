@@ -1,4 +1,5 @@
-// The return value carrying one scalar value.
+/// @file
+/// The return value carrying one scalar value.
 #pragma once
 
 #include <memory>
@@ -12,50 +13,56 @@
 
 namespace PlexaUnified {
 
-// A non-list `ReturnValue` holding a value of type `T`.
-//
-// The framework compiles and exports the instances for the ten scalar value types (`char`,
-// `int`, `unsigned int`, `Long` (the type name "long"), `float`, `bool`, `long long`,
-// `std::string`, `std::wstring`, `plexa::SecureString`), so a value made in a plug-in is
-// recognised by the framework's dynamic type tests and the reverse. It has no text of its own
-// (`getString()` is empty) and carries no object: its text form is made from its dynamic type and
-// value by `GetReturnValueAsString`.
-//
-//   return TypedReturnValue<int>::make("int", 42);  // or std::make_shared<TypedReturnValue<int>>
-//
-// `make` is the cheaper way for code that makes a result per call: the value and its reference
-// counts live in one block the framework recycles per thread, so a call that makes and releases
-// its result on one thread takes nothing from the general allocator.
-//
-// Thread-safety: immutable after construction; may be read from any thread.
+/// A non-list `ReturnValue` holding a value of type `T`.
+///
+/// The framework compiles and exports the instances for the ten scalar value types (`char`,
+/// `int`, `unsigned int`, `Long` (the type name "long"), `float`, `bool`, `long long`,
+/// `std::string`, `std::wstring`, `plexa::SecureString`), so a value made in a plug-in is
+/// recognised by the framework's dynamic type tests and the reverse. It has no text of its own
+/// (`getString()` is empty) and carries no object: its text form is made from its dynamic type and
+/// value by `GetReturnValueAsString`.
+///
+/// ```
+///  return TypedReturnValue<int>::make("int", 42);  // or std::make_shared<TypedReturnValue<int>>
+/// ```
+///
+/// `make` is the cheaper way for code that makes a result per call: the value and its reference
+/// counts live in one block the framework recycles per thread, so a call that makes and releases
+/// its result on one thread takes nothing from the general allocator.
+///
+/// Thread-safety: immutable after construction; may be read from any thread.
 template <typename T>
 class PLEXA_EXPORT TypedReturnValue : public NonListReturnValue {
 public:
-    // Stores the type text and the value.
+    /// Stores the type text and the value.
     TypedReturnValue(std::string returnType, T value);
-    // The same, with the type text made in place from a literal.
+    /// The same, with the type text made in place from a literal.
     TypedReturnValue(const char* returnType, T value);
-    // Copyable and movable.
+    /// Copyable and movable.
+    ///@{
     TypedReturnValue(const TypedReturnValue&) = default;
     TypedReturnValue& operator=(const TypedReturnValue&) = default;
     TypedReturnValue(TypedReturnValue&&) = default;
     TypedReturnValue& operator=(TypedReturnValue&&) = default;
     ~TypedReturnValue() override;
+    ///@}
 
-    // A new value, as `std::make_shared<TypedReturnValue<T>>(returnType, value)` makes it, in a
-    // recycled block; the handle may be copied and released on any thread like any other.
-    // Defined for the ten scalar instances the framework exports. Thread-safe.
+    /// A new value, as `std::make_shared<TypedReturnValue<T>>(returnType, value)` makes it, in a
+    /// recycled block; the handle may be copied and released on any thread like any other.
+    /// Defined for the ten scalar instances the framework exports. Thread-safe.
+    ///@{
     static std::shared_ptr<TypedReturnValue> make(std::string returnType, T value);
     static std::shared_ptr<TypedReturnValue> make(const char* returnType, T value);
+    ///@}
 
-    // The type text given at construction.
+    /// The type text given at construction.
     std::string getReturnType() override;
-    // The empty text.
+    /// The empty text.
     std::string getString() override;
-    // An empty handle.
+    /// An empty handle.
     std::shared_ptr<Reflector> getReflector() override;
 
-    // A copy of the value.
+    /// A copy of the value.
     T getReturnValue() const;
 
 private:
@@ -93,7 +100,7 @@ T TypedReturnValue<T>::getReturnValue() const {
     return value_;
 }
 
-// The ten scalar instances live in the framework library.
+/// The ten scalar instances live in the framework library.
 extern template class TypedReturnValue<char>;
 extern template class TypedReturnValue<int>;
 extern template class TypedReturnValue<unsigned int>;

@@ -1,4 +1,5 @@
-// The return value that carries a list of built-in values.
+/// @file
+/// The return value that carries a list of built-in values.
 #pragma once
 
 #include <memory>
@@ -13,15 +14,15 @@ namespace PlexaUnified {
 
 class Reflector;
 
-// A list of values of one built-in type (`int`, `std::string`, ...), typed "list(int)" and so
-// on. Its text is the elements' texts joined by the separator that parameter texts of that list
-// type use ("|" between texts, ";" between other values), so the text reads back as a parameter.
-//
-// Thread-safety: immutable after construction.
+/// A list of values of one built-in type (`int`, `std::string`, ...), typed "list(int)" and so
+/// on. Its text is the elements' texts joined by the separator that parameter texts of that list
+/// type use ("|" between texts, ";" between other values), so the text reads back as a parameter.
+///
+/// Thread-safety: immutable after construction.
 template <class T>
 class ValueListReturnValue : public ListReturnValue {
 public:
-    // A list of `values` under the type text `type` ("list(int)").
+    /// A list of `values` under the type text `type` ("list(int)").
     ValueListReturnValue(std::string type, std::vector<T> values)
         : ListReturnValue(std::move(type)), values_(std::move(values)) {}
 
@@ -43,7 +44,7 @@ public:
     std::shared_ptr<Reflector> getReflector() override { return {}; }
     int size() override { return static_cast<int>(values_.size()); }
 
-    // The values, in list order.
+    /// The values, in list order.
     const std::vector<T>& values() const { return values_; }
 
 private:

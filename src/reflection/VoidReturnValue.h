@@ -1,4 +1,5 @@
-// The return value of an operation without a result.
+/// @file
+/// The return value of an operation without a result.
 #pragma once
 
 #include <memory>
@@ -9,22 +10,22 @@
 
 namespace PlexaUnified {
 
-// The value-less answer: its type, its text and its value are all "VOID"; it carries no object.
-//
-// Thread-safety: immutable; may be read from any thread.
+/// The value-less answer: its type, its text and its value are all "VOID"; it carries no object.
+///
+/// Thread-safety: immutable; may be read from any thread.
 class PLEXA_EXPORT VoidReturnValue : public NonListReturnValue {
 public:
     VoidReturnValue();
     ~VoidReturnValue() override;
 
-    // "VOID".
+    /// "VOID".
     std::string getReturnType() override;
-    // "VOID".
+    /// "VOID".
     std::string getString() override;
-    // An empty handle.
+    /// An empty handle.
     std::shared_ptr<Reflector> getReflector() override;
 
-    // "VOID".
+    /// "VOID".
     std::string getReturnValue() const;
 };
 

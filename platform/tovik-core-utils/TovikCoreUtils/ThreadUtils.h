@@ -1,4 +1,5 @@
-// TovikCoreUtils thread helpers.
+/// @file
+/// TovikCoreUtils thread helpers.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +8,11 @@
 
 namespace TovikCoreUtils {
 
-// Thread-safe.
+/// Thread-safe.
 class TOVIKCOREUTILS_EXPORT ThreadUtils {
 public:
-    // The kernel thread id of the calling thread (as gettid() gives it). Unique among the live
-    // threads of the system; only meant to be compared for equality.
+    /// The kernel thread id of the calling thread (as gettid() gives it). Unique among the live
+    /// threads of the system; only meant to be compared for equality.
     static std::uint64_t getCurrentThreadId() noexcept;
 };
 
