@@ -159,7 +159,7 @@ TEST(BusDiagnostics, AStallIsBroadcastWithoutTheTaskName) {
     options.bridgeArgs = {"--stall-monitor"};
     BusWorld world(options);
     Child monitor({"gdbus", "monitor", "--address", world.address(), "--dest", kDest}, true);
-    ASSERT_TRUE(monitor.waitForLine("is owned by")) << monitor.output();
+    ASSERT_TRUE(awaitMonitoring(world, monitor)) << monitor.output();
     const std::string fifo = world.folder() + "/gate";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     Child slow({"gdbus", "call", "--address", world.address(), "--dest", kDest, "--object-path",

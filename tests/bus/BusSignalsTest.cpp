@@ -32,7 +32,7 @@ TEST(BusSignals, GdbusMonitorShowsChangesOfObjectsAndServices) {
     ASSERT_EQ(added.exitCode, 0) << added.describe();
     const std::string ken = added.out.substr(3, added.out.size() - 5);
     Child monitor({"gdbus", "monitor", "--address", world.address(), "--dest", kDest}, true);
-    ASSERT_TRUE(monitor.waitForLine("is owned by")) << monitor.output();
+    ASSERT_TRUE(awaitMonitoring(world, monitor)) << monitor.output();
     world.busctl(
         {"set-property", kDest, ken, "org.plexa.Unified.Contact", "phone", "s", "555-0100"});
     ASSERT_TRUE(monitor.waitForLine(ken + ": org.freedesktop.DBus.Properties.PropertiesChanged "

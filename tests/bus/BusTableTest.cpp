@@ -2,6 +2,8 @@
 // change costs what changed, and no answer holds a path that is already gone.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <sstream>
 #include <string>
 
@@ -81,25 +83,31 @@ TEST(BusTable, AtTheLimitLivingObjectsKeepTheirPathsAndAnswersAreKeptWholeOrRefu
     ASSERT_EQ(first.size(), 4095u);
 
     Child monitor({"gdbus", "monitor", "--address", world.address(), "--dest", kDest});
-    ASSERT_TRUE(monitor.waitForLine("is owned by"));
+    ASSERT_TRUE(awaitMonitoring(world, monitor)) << monitor.output();
+    // The probe's counter as the monitoring left it ("i N"); the markers count on from there.
+    auto now = world.busctl({"get-property", kDest, kProbe, kProbeInterface, "counter"});
+    ASSERT_EQ(now.exitCode, 0) << now.describe();
+    int counter = std::stoi(now.out.substr(2));
+    const int base = counter;
     const auto marker = [&](int n) {
         EXPECT_TRUE(client.call(kProbe, kProbeInterface, "bump").ok());
-        const std::string line = "{'counter': <" + std::to_string(n) + ">}";
+        const std::string line = "{'counter': <" + std::to_string(++counter) + ">}";
+        EXPECT_EQ(counter, n);
         EXPECT_TRUE(monitor.waitForLine(line));
         return line;
     };
-    const std::string one = marker(1);
+    const std::string one = marker(base + 1);
     // The last free path: one object announced, nothing else touched.
     auto fits = addContact(client, "fits@example.org");
     EXPECT_TRUE(fits.ok()) << fits.errorName << ": " << fits.errorMessage;
-    const std::string two = marker(2);
+    const std::string two = marker(base + 2);
     // The table is full: the answer is refused, nothing is evicted or announced again.
     auto refused = addContact(client, "refused@example.org");
     EXPECT_EQ(refused.errorName, "org.freedesktop.DBus.Error.LimitsExceeded");
     EXPECT_EQ(refused.errorMessage,
               "Method \"addContact_ss\" answered an object beyond the bridge's limit of object "
               "paths; try again later");
-    const std::string three = marker(3);
+    const std::string three = marker(base + 3);
     EXPECT_EQ(announcements(monitor.output(), one, two), std::make_pair(1, 0));
     EXPECT_EQ(announcements(monitor.output(), two, three), std::make_pair(0, 0));
 

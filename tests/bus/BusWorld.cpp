@@ -272,4 +272,16 @@ std::string BusWorld::writeFile(const std::string& name, const std::string& cont
     return path;
 }
 
+bool awaitMonitoring(const BusWorld& world, Child& monitor) {
+    if (!monitor.waitForLine("is owned by"))
+        return false;
+    for (int tries = 0; tries < 15; ++tries) {
+        world.busctl({"call", kDest, "/org/plexa/Unified/ProbeService",
+                      "org.plexa.Unified.ProbeService", "bump"});
+        if (monitor.waitForLine("{'counter': <", std::chrono::seconds(2)))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace bustest

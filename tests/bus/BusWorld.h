@@ -119,4 +119,10 @@ private:
     Child bridge_;
 };
 
+// Returns once `monitor` (a `gdbus monitor` of the bridge) surely sees the bridge's signals:
+// gdbus names the owner before its match rules are in place, so a signal sent just after "is
+// owned by" may pass unseen. Bumps the probe service's counter until the monitor shows a change;
+// false if it never does. Leaves the monitor's output read up to that change.
+bool awaitMonitoring(const BusWorld& world, Child& monitor);
+
 }  // namespace bustest
