@@ -20,16 +20,8 @@ mkdir -p "$out"
 log="$out/package.log"
 : >"$log"
 
-phase() {
-  local title=$1
-  shift
-  echo "plexa: $title ..." >&2
-  if ! "$@" >>"$log" 2>&1; then
-    echo "plexa: $title failed; the last lines of $log:" >&2
-    tail -n 25 "$log" | sed 's/^/  /' >&2
-    exit 1
-  fi
-}
+phase_tail_lines=25
+source scripts/phase.sh
 
 info_only=false
 [[ ${1:-} == --info ]] && info_only=true

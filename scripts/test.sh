@@ -13,18 +13,7 @@ log=build/test-setup.log
 : >"$log"
 jobs=${PLEXA_JOBS:-$(nproc)}  # PLEXA_JOBS=4 shares a machine
 
-# Runs one set-up phase with its output in the log; on failure shows the log's end and path.
-phase() {
-  local title=$1
-  shift
-  echo "plexa: $title ..." >&2
-  if ! "$@" >>"$log" 2>&1; then
-    echo "plexa: $title failed; the last lines of $log:" >&2
-    tail -n 15 "$log" | sed 's/^/  /' >&2
-    echo "plexa: the whole set-up log is $log" >&2
-    exit 1
-  fi
-}
+source scripts/phase.sh
 
 phase "checking the Debian packages" scripts/ensure-packages.sh build test bench shell dbus
 phase "configuring (preset default)" cmake --preset default
