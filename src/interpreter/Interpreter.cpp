@@ -2,6 +2,7 @@
 #include "interpreter/Interpreter.h"
 
 #include <functional>
+#include <string_view>
 #include <utility>
 
 #include "TovikCoreUtils/StringUtils.h"
@@ -57,6 +58,9 @@ std::shared_ptr<SubscriptionResult> subscriptionFailure(const std::string& messa
 std::shared_ptr<ObjectResult> objectFailure(const std::string& message, Kind kind) {
     return std::make_shared<ObjectResult>(std::shared_ptr<UnifiedBusinessObject>(), message, kind);
 }
+
+// The first piece that starts at a business object found by GUID.
+constexpr std::string_view kObjectStart = "UnifiedBusinessObject";
 
 constexpr const char* kNoObjectReflectorMessage =
     "No Reflector for given UnifiedBusinessObject was found.";
@@ -200,9 +204,10 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::execute(
         // No request is an exhausted one: it names no service.
         return valueFailure(noServiceMessage(""), Kind::ServiceNotFound);
     }
-    const std::string first = request->getNextMethod();
+    // The names are read in place: each stays valid in the request while the request runs.
+    const std::string& first = request->takeNextName();
     std::shared_ptr<Reflector> reflector;
-    if (first == "UnifiedBusinessObject") {
+    if (first == kObjectStart) {
         auto lookup = findUnifiedBusinessObjectByGuid(request->parametersOf(first));
         if (!lookup->isSuccess()) {
             return valueFailure(lookup->getErrorMessage(), lookup->getErrorKind());
@@ -239,19 +244,19 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::executeAt(
 
 std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::runSteps(
     std::shared_ptr<Reflector> reflector, Request& request) {
-    std::string step = request.getNextMethod();
+    const std::string* step = &request.takeNextName();
     for (;;) {
-        StepOutcome outcome = runStep(reflector, step, request.parametersOf(step));
+        StepOutcome outcome = runStep(reflector, *step, request.parametersOf(*step));
         if (!outcome.success) {
             return valueFailure(outcome.errorMessage, outcome.kind);
         }
-        std::string next = request.getNextMethod();
+        const std::string& next = request.takeNextName();
         if (next.empty()) {
             return makeValueResult(std::move(outcome.value));
         }
-        step = std::move(next);
+        step = &next;
         if (!outcome.value) {
-            return valueFailure(noValueMessage(step), Kind::NoValue);
+            return valueFailure(noValueMessage(*step), Kind::NoValue);
         }
         reflector = outcome.value->getReflector();
     }

@@ -83,6 +83,10 @@ private:
     [[nodiscard]] const std::shared_ptr<ParametersCollection>& parametersOf(
         const std::string& methodName) const;
 
+    /// Takes the first remaining name as `getNextMethod` does, but hands it out in place: the
+    /// empty text when none remain. Valid while the request is neither changed nor destroyed.
+    [[nodiscard]] const std::string& takeNextName() noexcept;
+
     std::string executionPath_;
     std::string lastMethod_;
     /// The pieces of the path; those before `nextMethod_` have been taken.
@@ -91,7 +95,7 @@ private:
     std::map<std::string, std::shared_ptr<ParametersCollection>> parameterCollections_;
 };
 
-// The two operations the interpreter calls for every step are defined here so that they inline.
+// The operations the interpreter calls for every step are defined here so that they inline.
 
 inline std::string Request::getNextMethod() {
     if (nextMethod_ >= methodNames_.size()) {
@@ -108,6 +112,12 @@ inline std::shared_ptr<ParametersCollection> Request::getParameterCollectionByMe
         return nullptr;
     }
     return found->second;
+}
+
+inline const std::string& Request::takeNextName() noexcept {
+    static const std::string none;
+    // A taken name stays in the list (getMethodNames lists only those not yet taken).
+    return nextMethod_ < methodNames_.size() ? methodNames_[nextMethod_++] : none;
 }
 
 inline const std::shared_ptr<ParametersCollection>& Request::parametersOf(
