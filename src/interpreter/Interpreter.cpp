@@ -13,6 +13,7 @@
 #include "interpreter/ReflectionCallbackFactory.h"
 #include "interpreter/Request.h"
 #include "interpreter/Subscription.h"
+#include "interpreter/internal/StepCache.h"
 #include "reflection/ActualParameter.h"
 #include "reflection/FormalParameter.h"
 #include "reflection/ListProperty.h"
@@ -125,10 +126,31 @@ StepOutcome stepFailed(std::string message, Kind kind) {
     return StepOutcome{nullptr, std::move(message), false, kind};
 }
 
+// The first overload of the step's name on `methods` that accepts the parameters. With a cache,
+// the name's overloads come from the lookup remembered at `index` when it is current, and the
+// first execution to reach an empty slot remembers its lookup there.
+std::shared_ptr<Method> findMethodOfStep(const Methods& methods, const std::string& methodName,
+                                         const std::shared_ptr<ParametersCollection>& parameters,
+                                         detail::StepCache* cache, std::size_t index) {
+    if (cache != nullptr) {
+        if (const Methods::NameLookup* remembered = cache->find(index)) {
+            if (methods.isCurrent(*remembered)) {
+                return Methods::firstAccepting(*remembered, parameters);
+            }
+        } else if (cache->claim(index)) {
+            return Methods::firstAccepting(cache->fill(index, methods.lookUp(methodName)),
+                                           parameters);
+        }
+    }
+    return methods.getMethod(methodName, parameters);
+}
+
 // Resolves one step on `reflector`: a property first (read without parameters, set when it
-// accepts them), else the first method overload that accepts the parameters.
+// accepts them), else the first method overload that accepts the parameters. `cache` (may be
+// nullptr) and `index`, the step's position in the request's path, as for findMethodOfStep.
 StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::string& methodName,
-                    const std::shared_ptr<ParametersCollection>& parameters) {
+                    const std::shared_ptr<ParametersCollection>& parameters,
+                    detail::StepCache* cache = nullptr, std::size_t index = 0) {
     if (methodName.empty()) {
         return stepFailed("Method or Property is empty.", Kind::EmptyStep);
     }
@@ -152,7 +174,8 @@ StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::stri
     }
 
     const Methods& methods = reflector->methodTable();
-    std::shared_ptr<Method> method = methods.getMethod(methodName, parameters);
+    std::shared_ptr<Method> method =
+        findMethodOfStep(methods, methodName, parameters, cache, index);
     if (method) {
         return stepSucceeded(method->invoke(parameters));
     }
@@ -244,9 +267,12 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::executeAt(
 
 std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::runSteps(
     std::shared_ptr<Reflector> reflector, Request& request) {
+    detail::StepCache* const cache = request.stepCache();
     const std::string* step = &request.takeNextName();
     for (;;) {
-        StepOutcome outcome = runStep(reflector, *step, request.parametersOf(*step));
+        // The step's position in the path (an empty name fails before it is used).
+        const std::size_t index = request.takenCount() - 1;
+        StepOutcome outcome = runStep(reflector, *step, request.parametersOf(*step), cache, index);
         if (!outcome.success) {
             return valueFailure(outcome.errorMessage, outcome.kind);
         }

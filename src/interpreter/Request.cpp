@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "TovikCoreUtils/StringUtils.h"
+#include "interpreter/internal/StepCache.h"
 #include "reflection/FormalParameter.h"
 #include "reflection/ParametersCollection.h"
 
@@ -22,12 +23,45 @@ Request::Request(std::string executionPath) : executionPath_(std::move(execution
     }
 }
 
+namespace {
+
+// The lookups a request shares with its copies, made on its first copy.
+const std::shared_ptr<detail::StepCache>& sharedSteps(std::shared_ptr<detail::StepCache>& steps) {
+    if (!steps) {
+        steps = std::make_shared<detail::StepCache>();
+    }
+    return steps;
+}
+
+}  // namespace
+
+Request::Request(const Request& other)
+    : executionPath_(other.executionPath_),
+      lastMethod_(other.lastMethod_),
+      methodNames_(other.methodNames_),
+      nextMethod_(other.nextMethod_),
+      parameterCollections_(other.parameterCollections_),
+      steps_(sharedSteps(other.steps_)) {}
+
+Request& Request::operator=(const Request& other) {
+    if (this != &other) {
+        executionPath_ = other.executionPath_;
+        lastMethod_ = other.lastMethod_;
+        methodNames_ = other.methodNames_;
+        nextMethod_ = other.nextMethod_;
+        parameterCollections_ = other.parameterCollections_;
+        steps_ = sharedSteps(other.steps_);
+    }
+    return *this;
+}
+
 Request::Request(Request&& other) noexcept
     : executionPath_(std::exchange(other.executionPath_, std::string())),
       lastMethod_(std::exchange(other.lastMethod_, std::string())),
       methodNames_(std::exchange(other.methodNames_, {})),
       nextMethod_(std::exchange(other.nextMethod_, 0)),
-      parameterCollections_(std::exchange(other.parameterCollections_, {})) {}
+      parameterCollections_(std::exchange(other.parameterCollections_, {})),
+      steps_(std::move(other.steps_)) {}
 
 Request& Request::operator=(Request&& other) noexcept {
     if (this != &other) {
@@ -36,6 +70,7 @@ Request& Request::operator=(Request&& other) noexcept {
         methodNames_ = std::exchange(other.methodNames_, {});
         nextMethod_ = std::exchange(other.nextMethod_, 0);
         parameterCollections_ = std::exchange(other.parameterCollections_, {});
+        steps_ = std::move(other.steps_);
     }
     return *this;
 }

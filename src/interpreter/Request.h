@@ -16,6 +16,9 @@ namespace PlexaUnified {
 
 class FormalParameter;
 class ParametersCollection;
+namespace detail {
+class StepCache;
+}
 
 /// Tells the interpreter what to call. The first piece of the path names where execution starts
 /// (a service name, or "UnifiedBusinessObject" for an object found by the GUID attached to that
@@ -29,7 +32,10 @@ class ParametersCollection;
 ///  auto result = interpreter.execute(request);
 /// ```
 ///
-/// A request is consumed while it executes: the interpreter takes its names off the front.
+/// A request is consumed while it executes: the interpreter takes its names off the front. A host
+/// that runs one request many times builds it once and executes a copy each time: a request and
+/// its copies remember which methods their steps' names found, so copies after the first skip
+/// that lookup (whether a method accepts the parameters is asked on every execution).
 /// Names are compared byte for byte. Nothing here throws, logs or reports.
 /// Not thread-safe: one thread builds it and hands it to the interpreter.
 class PLEXA_EXPORT Request {
@@ -38,12 +44,13 @@ public:
     /// method. Any text gives at least one piece.
     explicit Request(std::string executionPath);
 
-    /// Copies share their parameter collections with the source.
+    /// Copies share their parameter collections and remembered lookups with the source. Copying
+    /// is a use of the source: its first copy makes the lookups the two then share.
     ///@{
-    Request(const Request&) = default;
-    Request& operator=(const Request&) = default;
+    Request(const Request& other);
+    Request& operator=(const Request& other);
     ///@}
-    /// Moving leaves the source with empty texts, no names and no collections.
+    /// Moving leaves the source with empty texts, no names, no collections and nothing remembered.
     ///@{
     Request(Request&& other) noexcept;
     Request& operator=(Request&& other) noexcept;
@@ -87,12 +94,21 @@ private:
     /// empty text when none remain. Valid while the request is neither changed nor destroyed.
     [[nodiscard]] const std::string& takeNextName() noexcept;
 
+    /// How many names have been taken: the position in the path of the name taken last, plus one.
+    [[nodiscard]] std::size_t takenCount() const noexcept { return nextMethod_; }
+
+    /// The lookups remembered for this request and its copies; nullptr before the first copy and
+    /// after a move.
+    [[nodiscard]] detail::StepCache* stepCache() const noexcept { return steps_.get(); }
+
     std::string executionPath_;
     std::string lastMethod_;
     /// The pieces of the path; those before `nextMethod_` have been taken.
     std::vector<std::string> methodNames_;
     std::size_t nextMethod_ = 0;
     std::map<std::string, std::shared_ptr<ParametersCollection>> parameterCollections_;
+    /// Shared with copies; made by the first copy, so a request that is never copied has none.
+    mutable std::shared_ptr<detail::StepCache> steps_;
 };
 
 // The operations the interpreter calls for every step are defined here so that they inline.
