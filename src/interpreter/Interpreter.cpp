@@ -96,8 +96,13 @@ bool hasAccessorPrefix(const std::string& step) {
     return (first == 'g' || first == 's') && lower(step[1]) == 'e' && lower(step[2]) == 't';
 }
 
-// The property a step names on `reflector`: looked up without a leading "get" or "set", otherwise
-// under the whole step name.
+// The name under which a step is looked up as a property: without a leading "get" or "set",
+// otherwise the whole step name.
+std::string propertyNameOfStep(const std::string& step) {
+    return hasAccessorPrefix(step) ? step.substr(3) : step;
+}
+
+// The property a step names on `reflector`.
 std::shared_ptr<Property> findPropertyOfStep(const Reflector& reflector, const std::string& step) {
     const Properties& properties = reflector.propertyTable();
     if (properties.size() == 0) {
@@ -108,6 +113,52 @@ std::shared_ptr<Property> findPropertyOfStep(const Reflector& reflector, const s
     }
     return properties.getProperty(step);
 }
+
+// Where a step's property and method come from: the entry `cache` remembers at the step's
+// position while its lookups are current, else fresh lookups, which the first execution to reach
+// an empty slot remembers there. `cache` may be nullptr.
+class StepResolver {
+public:
+    StepResolver(const Reflector& reflector, const std::string& step, detail::StepCache* cache,
+                 std::size_t index)
+        : reflector_(reflector), step_(step) {
+        if (cache == nullptr) {
+            return;
+        }
+        remembered_ = cache->find(index);
+        if (remembered_ == nullptr && cache->claim(index)) {
+            // Both lookups are made before any plug-in code runs, then published.
+            detail::StepCache::Entry entry;
+            entry.properties = Properties::lookUp(reflector.Properties(), propertyNameOfStep(step));
+            if (!entry.properties.property) {
+                entry.methods = reflector.methodTable().lookUp(step);
+            }
+            remembered_ = &cache->fill(index, std::move(entry));
+        }
+    }
+
+    [[nodiscard]] std::shared_ptr<Property> property() const {
+        if (remembered_ != nullptr &&
+            reflector_.propertyTable().isCurrent(remembered_->properties)) {
+            return remembered_->properties.property;
+        }
+        return findPropertyOfStep(reflector_, step_);
+    }
+
+    [[nodiscard]] std::shared_ptr<Method> method(
+        const std::shared_ptr<ParametersCollection>& parameters) const {
+        const Methods& methods = reflector_.methodTable();
+        if (remembered_ != nullptr && methods.isCurrent(remembered_->methods)) {
+            return Methods::firstAccepting(remembered_->methods, parameters);
+        }
+        return methods.getMethod(step_, parameters);
+    }
+
+private:
+    const Reflector& reflector_;
+    const std::string& step_;
+    const detail::StepCache::Entry* remembered_ = nullptr;
+};
 
 // The outcome of one step, kept on the stack while a request runs; only the request's final
 // outcome is turned into a shared InterpreterResult.
@@ -126,28 +177,9 @@ StepOutcome stepFailed(std::string message, Kind kind) {
     return StepOutcome{nullptr, std::move(message), false, kind};
 }
 
-// The first overload of the step's name on `methods` that accepts the parameters. With a cache,
-// the name's overloads come from the lookup remembered at `index` when it is current, and the
-// first execution to reach an empty slot remembers its lookup there.
-std::shared_ptr<Method> findMethodOfStep(const Methods& methods, const std::string& methodName,
-                                         const std::shared_ptr<ParametersCollection>& parameters,
-                                         detail::StepCache* cache, std::size_t index) {
-    if (cache != nullptr) {
-        if (const Methods::NameLookup* remembered = cache->find(index)) {
-            if (methods.isCurrent(*remembered)) {
-                return Methods::firstAccepting(*remembered, parameters);
-            }
-        } else if (cache->claim(index)) {
-            return Methods::firstAccepting(cache->fill(index, methods.lookUp(methodName)),
-                                           parameters);
-        }
-    }
-    return methods.getMethod(methodName, parameters);
-}
-
 // Resolves one step on `reflector`: a property first (read without parameters, set when it
 // accepts them), else the first method overload that accepts the parameters. `cache` (may be
-// nullptr) and `index`, the step's position in the request's path, as for findMethodOfStep.
+// nullptr) and `index`, the step's position in the request's path, as for StepResolver.
 StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::string& methodName,
                     const std::shared_ptr<ParametersCollection>& parameters,
                     detail::StepCache* cache = nullptr, std::size_t index = 0) {
@@ -158,7 +190,8 @@ StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::stri
         return stepFailed(noReflectorMessage(methodName), Kind::NoReflector);
     }
 
-    std::shared_ptr<Property> property = findPropertyOfStep(*reflector, methodName);
+    const StepResolver resolver(*reflector, methodName, cache, index);
+    std::shared_ptr<Property> property = resolver.property();
     if (property) {
         if (!parameters || parameters->size() == 0) {
             return stepSucceeded(property->getValue());
@@ -174,8 +207,7 @@ StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::stri
     }
 
     const Methods& methods = reflector->methodTable();
-    std::shared_ptr<Method> method =
-        findMethodOfStep(methods, methodName, parameters, cache, index);
+    std::shared_ptr<Method> method = resolver.method(parameters);
     if (method) {
         return stepSucceeded(method->invoke(parameters));
     }

@@ -118,6 +118,29 @@ TEST(RepeatedRequest, ACopyAfterATableChangeSeesTheChange) {
              c.reflector->Methods()->addMethod(constantMethod("zzz", 6));
          },
          {true, 1, Kind::None}},
+        {"the property table assigned another table's entries",
+         "Calc/add",
+         [](Calc& c) {
+             c.reflector->Properties()->addProperty(std::make_shared<IntProperty>("add", 1));
+         },
+         [](Request&) {},
+         {true, 1, Kind::None},
+         [](Calc& c) {
+             PlexaUnified::Properties other;
+             other.addProperty(std::make_shared<IntProperty>("add", 5));
+             *c.reflector->Properties() = other;
+         },
+         {true, 5, Kind::None}},
+        {"the property table moved from",
+         "Calc/add",
+         [](Calc& c) {
+             c.reflector->Properties()->addProperty(std::make_shared<IntProperty>("add", 1));
+             c.reflector->Methods()->addMethod(constantMethod("add", 2));
+         },
+         [](Request&) {},
+         {true, 1, Kind::None},
+         [](Calc& c) { PlexaUnified::Properties taken(std::move(*c.reflector->Properties())); },
+         {true, 2, Kind::None}},
         {"the same reflector object given another reflector's tables",
          "Calc/add",
          [](Calc& c) { c.reflector->Methods()->addMethod(constantMethod("add", 1)); },

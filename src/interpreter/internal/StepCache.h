@@ -1,4 +1,4 @@
-// The method lookups remembered for a request and the copies made of it.
+// The lookups of step names remembered for a request and the copies made of it.
 #pragma once
 
 #include <array>
@@ -7,31 +7,40 @@
 #include <utility>
 
 #include "reflection/Methods.h"
+#include "reflection/Properties.h"
 
 namespace PlexaUnified::detail {
 
-// Per position in a request's path, the lookup of that step's name in the method table the step
-// was first resolved on. A request and its copies share one cache: they have the same names, and
-// a host that runs one prebuilt request many times executes copies of it.
+// Per position in a request's path, the lookups of that step's name in the property table and
+// (when it names no property) the method table it was first resolved on. A request and its copies
+// share one cache: they have the same names, and a host that runs one prebuilt request many times
+// executes copies of it.
 //
-// Only the name's overloads are remembered, never which of them accepts the parameters (asked on
-// every execution) nor a property (the property table is asked first on every execution, so a
-// property added later still wins). A lookup is used only while `Methods::isCurrent` says so.
+// Only what a name finds in a table is remembered, never which overload accepts the parameters
+// (asked on every execution). A lookup is used only while its table says it is current
+// (`Properties::isCurrent`, `Methods::isCurrent`), so the property table is still asked first:
+// a property added later wins over a remembered method.
 //
 // Thread-safe without a lock: each slot is filled once, by the one execution that claims it, and
 // never changes afterwards; copies executed on several threads at once read the filled slots and
 // resolve the others without remembering them.
 class StepCache {
 public:
+    // What one step's name found.
+    struct Entry {
+        Properties::NameLookup properties;
+        Methods::NameLookup methods;  // made only when the name found no property
+    };
+
     // The first pieces of a path that are remembered; later steps are resolved every time.
     static constexpr std::size_t kSlots = 6;
 
-    // The lookup remembered at `index`, or nullptr (none yet, being filled, or beyond the slots).
-    [[nodiscard]] const Methods::NameLookup* find(std::size_t index) const noexcept {
+    // The entry remembered at `index`, or nullptr (none yet, being filled, or beyond the slots).
+    [[nodiscard]] const Entry* find(std::size_t index) const noexcept {
         if (index >= kSlots || slots_[index].state.load(std::memory_order_acquire) != kFilled) {
             return nullptr;
         }
-        return &slots_[index].lookup;
+        return &slots_[index].entry;
     }
 
     // Claims the empty slot at `index` for filling: true for exactly one caller, which must then
@@ -45,12 +54,12 @@ public:
                                                            std::memory_order_relaxed);
     }
 
-    // Stores the lookup in the slot claimed at `index` and publishes it.
-    const Methods::NameLookup& fill(std::size_t index, Methods::NameLookup lookup) noexcept {
+    // Stores the entry in the slot claimed at `index` and publishes it.
+    const Entry& fill(std::size_t index, Entry entry) noexcept {
         Slot& slot = slots_[index];
-        slot.lookup = std::move(lookup);
+        slot.entry = std::move(entry);
         slot.state.store(kFilled, std::memory_order_release);
-        return slot.lookup;
+        return slot.entry;
     }
 
 private:
@@ -60,7 +69,7 @@ private:
 
     struct Slot {
         std::atomic<unsigned char> state{kEmpty};
-        Methods::NameLookup lookup;
+        Entry entry;
     };
     std::array<Slot, kSlots> slots_;
 };
