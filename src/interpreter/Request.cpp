@@ -25,11 +25,20 @@ Request::Request(std::string executionPath) : executionPath_(std::move(execution
 
 namespace {
 
-// The lookups a request shares with its copies, made on its first copy.
-const std::shared_ptr<detail::StepCache>& sharedSteps(std::shared_ptr<detail::StepCache>& steps) {
-    if (!steps) {
-        steps = std::make_shared<detail::StepCache>();
+// A new reference to the lookups `source` shares with its copies, made first if it has none. Two
+// copies of one request made at once agree on one cache: the first exchange wins.
+detail::StepCache* shareSteps(std::atomic<detail::StepCache*>& source) {
+    detail::StepCache* steps = source.load(std::memory_order_acquire);
+    if (steps == nullptr) {
+        auto* made = new detail::StepCache();  // its one reference is the source's
+        if (source.compare_exchange_strong(steps, made, std::memory_order_acq_rel,
+                                           std::memory_order_acquire)) {
+            steps = made;
+        } else {
+            delete made;  // another copy was first: `steps` is its cache
+        }
     }
+    steps->retain();
     return steps;
 }
 
@@ -41,7 +50,7 @@ Request::Request(const Request& other)
       methodNames_(other.methodNames_),
       nextMethod_(other.nextMethod_),
       parameterCollections_(other.parameterCollections_),
-      steps_(sharedSteps(other.steps_)) {}
+      steps_(shareSteps(other.steps_)) {}
 
 Request& Request::operator=(const Request& other) {
     if (this != &other) {
@@ -50,9 +59,13 @@ Request& Request::operator=(const Request& other) {
         methodNames_ = other.methodNames_;
         nextMethod_ = other.nextMethod_;
         parameterCollections_ = other.parameterCollections_;
-        steps_ = sharedSteps(other.steps_);
+        detail::StepCache::release(steps_.exchange(shareSteps(other.steps_)));
     }
     return *this;
+}
+
+Request::~Request() {
+    detail::StepCache::release(steps_.load(std::memory_order_acquire));
 }
 
 Request::Request(Request&& other) noexcept
@@ -61,7 +74,7 @@ Request::Request(Request&& other) noexcept
       methodNames_(std::exchange(other.methodNames_, {})),
       nextMethod_(std::exchange(other.nextMethod_, 0)),
       parameterCollections_(std::exchange(other.parameterCollections_, {})),
-      steps_(std::move(other.steps_)) {}
+      steps_(other.steps_.exchange(nullptr)) {}
 
 Request& Request::operator=(Request&& other) noexcept {
     if (this != &other) {
@@ -70,7 +83,7 @@ Request& Request::operator=(Request&& other) noexcept {
         methodNames_ = std::exchange(other.methodNames_, {});
         nextMethod_ = std::exchange(other.nextMethod_, 0);
         parameterCollections_ = std::exchange(other.parameterCollections_, {});
-        steps_ = std::move(other.steps_);
+        detail::StepCache::release(steps_.exchange(other.steps_.exchange(nullptr)));
     }
     return *this;
 }

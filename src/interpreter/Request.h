@@ -3,6 +3,7 @@
 /// name.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -44,8 +45,9 @@ public:
     /// method. Any text gives at least one piece.
     explicit Request(std::string executionPath);
 
-    /// Copies share their parameter collections and remembered lookups with the source. Copying
-    /// is a use of the source: its first copy makes the lookups the two then share.
+    /// Copies share their parameter collections and remembered lookups with the source (the
+    /// source's first copy makes the lookups; copying one request on several threads at once is
+    /// safe, as reading it is).
     ///@{
     Request(const Request& other);
     Request& operator=(const Request& other);
@@ -54,7 +56,7 @@ public:
     ///@{
     Request(Request&& other) noexcept;
     Request& operator=(Request&& other) noexcept;
-    ~Request() = default;
+    ~Request();
     ///@}
 
     /// Appends the parameter to the collection of `methodName`, creating the collection on first
@@ -99,7 +101,9 @@ private:
 
     /// The lookups remembered for this request and its copies; nullptr before the first copy and
     /// after a move.
-    [[nodiscard]] detail::StepCache* stepCache() const noexcept { return steps_.get(); }
+    [[nodiscard]] detail::StepCache* stepCache() const noexcept {
+        return steps_.load(std::memory_order_acquire);
+    }
 
     std::string executionPath_;
     std::string lastMethod_;
@@ -107,8 +111,9 @@ private:
     std::vector<std::string> methodNames_;
     std::size_t nextMethod_ = 0;
     std::map<std::string, std::shared_ptr<ParametersCollection>> parameterCollections_;
-    /// Shared with copies; made by the first copy, so a request that is never copied has none.
-    mutable std::shared_ptr<detail::StepCache> steps_;
+    /// One reference to the lookups shared with copies, or nullptr: made by the first copy (a
+    /// request that is never copied has none), published with one atomic exchange.
+    mutable std::atomic<detail::StepCache*> steps_{nullptr};
 };
 
 // The operations the interpreter calls for every step are defined here so that they inline.

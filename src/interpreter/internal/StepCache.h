@@ -21,6 +21,7 @@ namespace PlexaUnified::detail {
 // (`Properties::isCurrent`, `Methods::isCurrent`), so the property table is still asked first:
 // a property added later wins over a remembered method.
 //
+// Shared by counting references: each request holding it has one (Request keeps the count).
 // Thread-safe without a lock: each slot is filled once, by the one execution that claims it, and
 // never changes afterwards; copies executed on several threads at once read the filled slots and
 // resolve the others without remembering them.
@@ -31,6 +32,16 @@ public:
         Properties::NameLookup properties;
         Methods::NameLookup methods;  // made only when the name found no property
     };
+
+    // One more reference; a new cache has one.
+    void retain() noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
+
+    // Gives back one reference of `cache` (may be nullptr), deleting it with the last.
+    static void release(StepCache* cache) noexcept {
+        if (cache != nullptr && cache->references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            delete cache;
+        }
+    }
 
     // The first pieces of a path that are remembered; later steps are resolved every time.
     static constexpr std::size_t kSlots = 6;
@@ -72,6 +83,7 @@ private:
         Entry entry;
     };
     std::array<Slot, kSlots> slots_;
+    std::atomic<std::size_t> references_{1};
 };
 
 }  // namespace PlexaUnified::detail
