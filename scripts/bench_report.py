@@ -129,6 +129,8 @@ def rows():
     out.append(row("interpreter", "execute (request prebuilt) vs direct reflected calls",
                    "BM_InterpreterExecuteOnly/freshReflector:0",
                    "BM_DirectReflectedCalls/freshReflector:0", 1.3))
+    out.append(row("interpreter", "execute (request prebuilt) vs RTTR invoke by name (one call)",
+                   "BM_InterpreterExecuteOnly/freshReflector:0", "BM_RttrOneStepByName"))
     out.append(row("interpreter", "execute incl. building the request vs direct",
                    "BM_InterpreterExecute/freshReflector:0",
                    "BM_DirectReflectedCalls/freshReflector:0"))
