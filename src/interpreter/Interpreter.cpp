@@ -60,6 +60,12 @@ std::shared_ptr<ObjectResult> objectFailure(const std::string& message, Kind kin
     return std::make_shared<ObjectResult>(std::shared_ptr<UnifiedBusinessObject>(), message, kind);
 }
 
+// A name taken from a request, or the empty text when none remained.
+const std::string& nameOrEmpty(const std::string* name) {
+    static const std::string none;
+    return name != nullptr ? *name : none;
+}
+
 // The first piece that starts at a business object found by GUID.
 constexpr std::string_view kObjectStart = "UnifiedBusinessObject";
 
@@ -260,7 +266,7 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::execute(
         return valueFailure(noServiceMessage(""), Kind::ServiceNotFound);
     }
     // The names are read in place: each stays valid in the request while the request runs.
-    const std::string& first = request->takeNextName();
+    const std::string& first = nameOrEmpty(request->takeNextName());
     std::shared_ptr<Reflector> reflector;
     if (first == kObjectStart) {
         auto lookup = findUnifiedBusinessObjectByGuid(request->parametersOf(first));
@@ -300,7 +306,7 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::executeAt(
 std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::runSteps(
     std::shared_ptr<Reflector> reflector, Request& request) {
     detail::StepCache* const cache = request.stepCache();
-    const std::string* step = &request.takeNextName();
+    const std::string* step = &nameOrEmpty(request.takeNextName());
     for (;;) {
         // The step's position in the path (an empty name fails before it is used).
         const std::size_t index = request.takenCount() - 1;
@@ -308,7 +314,7 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::runSteps(
         if (!outcome.success) {
             return valueFailure(outcome.errorMessage, outcome.kind);
         }
-        const std::string& next = request.takeNextName();
+        const std::string& next = nameOrEmpty(request.takeNextName());
         if (next.empty()) {
             return makeValueResult(std::move(outcome.value));
         }

@@ -92,9 +92,9 @@ private:
     [[nodiscard]] const std::shared_ptr<ParametersCollection>& parametersOf(
         const std::string& methodName) const;
 
-    /// Takes the first remaining name as `getNextMethod` does, but hands it out in place: the
-    /// empty text when none remain. Valid while the request is neither changed nor destroyed.
-    [[nodiscard]] const std::string& takeNextName() noexcept;
+    /// Takes the first remaining name as `getNextMethod` does, but hands it out in place: nullptr
+    /// when none remain. Valid while the request is neither changed nor destroyed.
+    [[nodiscard]] const std::string* takeNextName() noexcept;
 
     /// How many names have been taken: the position in the path of the name taken last, plus one.
     [[nodiscard]] std::size_t takenCount() const noexcept { return nextMethod_; }
@@ -135,10 +135,9 @@ inline std::shared_ptr<ParametersCollection> Request::getParameterCollectionByMe
     return found->second;
 }
 
-inline const std::string& Request::takeNextName() noexcept {
-    static const std::string none;
+inline const std::string* Request::takeNextName() noexcept {
     // A taken name stays in the list (getMethodNames lists only those not yet taken).
-    return nextMethod_ < methodNames_.size() ? methodNames_[nextMethod_++] : none;
+    return nextMethod_ < methodNames_.size() ? &methodNames_[nextMethod_++] : nullptr;
 }
 
 inline const std::shared_ptr<ParametersCollection>& Request::parametersOf(
