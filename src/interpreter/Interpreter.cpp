@@ -143,21 +143,27 @@ public:
         }
     }
 
-    [[nodiscard]] std::shared_ptr<Property> property() const {
+    // The step's property, or nullptr. A remembered one is kept alive by the cache (which the
+    // running request holds) and takes no new handle; a fresh one is kept alive by `owner`.
+    [[nodiscard]] Property* property(std::shared_ptr<Property>& owner) const {
         if (remembered_ != nullptr &&
             reflector_.propertyTable().isCurrent(remembered_->properties)) {
-            return remembered_->properties.property;
+            return remembered_->properties.property.get();
         }
-        return findPropertyOfStep(reflector_, step_);
+        owner = findPropertyOfStep(reflector_, step_);
+        return owner.get();
     }
 
-    [[nodiscard]] std::shared_ptr<Method> method(
-        const std::shared_ptr<ParametersCollection>& parameters) const {
+    // The first overload of the step's name that accepts the parameters, or nullptr; kept alive
+    // as the property is.
+    [[nodiscard]] Method* method(const std::shared_ptr<ParametersCollection>& parameters,
+                                 std::shared_ptr<Method>& owner) const {
         const Methods& methods = reflector_.methodTable();
         if (remembered_ != nullptr && methods.isCurrent(remembered_->methods)) {
             return Methods::firstAccepting(remembered_->methods, parameters);
         }
-        return methods.getMethod(step_, parameters);
+        owner = methods.getMethod(step_, parameters);
+        return owner.get();
     }
 
 private:
@@ -197,8 +203,9 @@ StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::stri
     }
 
     const StepResolver resolver(*reflector, methodName, cache, index);
-    std::shared_ptr<Property> property = resolver.property();
-    if (property) {
+    std::shared_ptr<Property> propertyOwner;
+    Property* const property = resolver.property(propertyOwner);
+    if (property != nullptr) {
         if (!parameters || parameters->size() == 0) {
             return stepSucceeded(property->getValue());
         }
@@ -213,8 +220,9 @@ StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::stri
     }
 
     const Methods& methods = reflector->methodTable();
-    std::shared_ptr<Method> method = resolver.method(parameters);
-    if (method) {
+    std::shared_ptr<Method> methodOwner;
+    Method* const method = resolver.method(parameters, methodOwner);
+    if (method != nullptr) {
         return stepSucceeded(method->invoke(parameters));
     }
     if (methods.getMethod(methodName)) {

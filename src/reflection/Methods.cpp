@@ -51,14 +51,14 @@ Methods::NameLookup Methods::lookUp(const std::string& name) const {
     return lookup;
 }
 
-std::shared_ptr<Method> Methods::firstAccepting(
-    const NameLookup& lookup, const std::shared_ptr<ParametersCollection>& parameters) {
+Method* Methods::firstAccepting(const NameLookup& lookup,
+                                const std::shared_ptr<ParametersCollection>& parameters) {
     for (auto it = lookup.first; it != lookup.last; ++it) {
         if (it->second->acceptsParameters(parameters)) {
-            return it->second;
+            return it->second.get();
         }
     }
-    return {};
+    return nullptr;
 }
 
 std::vector<std::string> Methods::getMethodNames() const {

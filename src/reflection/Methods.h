@@ -63,8 +63,9 @@ public:
         return lookup.table == methods_ && lookup.size == methods_->size();
     }
     /// As getMethod(name, parameters) for the name of a current `lookup`: the first of its
-    /// overloads whose `acceptsParameters` answers true, asked in order of adding.
-    [[nodiscard]] static std::shared_ptr<Method> firstAccepting(
+    /// overloads whose `acceptsParameters` answers true, asked in order of adding, or nullptr.
+    /// No new handle: the method lives as long as the lookup (which keeps its table alive).
+    [[nodiscard]] static Method* firstAccepting(
         const NameLookup& lookup, const std::shared_ptr<ParametersCollection>& parameters);
     /// One name per method in ascending byte order; an overloaded name occurs once per overload.
     std::vector<std::string> getMethodNames() const;
