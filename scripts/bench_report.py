@@ -129,12 +129,23 @@ def rows():
     out.append(row("interpreter", "execute (request prebuilt) vs direct reflected calls",
                    "BM_InterpreterExecuteOnly/freshReflector:0",
                    "BM_DirectReflectedCalls/freshReflector:0", 1.3))
+    out.append(row("interpreter", "execute (request prebuilt) vs RTTR invoke by name (one call)",
+                   "BM_InterpreterExecuteOnly/freshReflector:0", "BM_RttrOneStepByName"))
     out.append(row("interpreter", "execute incl. building the request vs direct",
                    "BM_InterpreterExecute/freshReflector:0",
                    "BM_DirectReflectedCalls/freshReflector:0"))
     out.append(row("interpreter", "execute (request prebuilt), reflector made per lookup",
                    "BM_InterpreterExecuteOnly/freshReflector:1",
                    "BM_DirectReflectedCalls/freshReflector:1", 1.5))
+    for props, label in ((0, "service without properties"), (1, "service with properties")):
+        out.append(row("interpreter", f"execute one step (request prebuilt, {label}) vs direct",
+                       f"BM_InterpreterOneStep/properties:{props}",
+                       f"BM_DirectOneStep/properties:{props}", 1.2))
+        out.append(row("interpreter", f"execute one step (request prebuilt, {label}) vs RTTR by name",
+                       f"BM_InterpreterOneStep/properties:{props}", "BM_RttrOneStepByName", 1.6))
+        out.append(row("interpreter", f"copy of a prebuilt one-step request + execute ({label}) vs direct",
+                       f"BM_InterpreterOneStepCopies/properties:{props}",
+                       f"BM_DirectOneStep/properties:{props}"))
     out.append(row("bus", "method round trip via plexa-busd vs a minimal sd-bus service",
                    "BM_BusRoundTrip_Bridge/real_time", "BM_BusRoundTrip_SdBusPeer/real_time", 1.3))
     return out

@@ -1,6 +1,7 @@
-// Interpreter benchmark: a three-step request (service, method returning an object, property of
-// that object) through Interpreter::execute, beside the same three calls made directly through
-// the reflectors.
+// Interpreter benchmarks: a three-step request (service, method returning an object, property of
+// that object) and a one-step request (service, method with two arguments) through
+// Interpreter::execute, beside the same calls made directly through the reflectors and, for the
+// one-step request, RTTR's call by name.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -13,6 +14,7 @@
 #include "framework/UnifiedBusinessObject.h"
 #include "interpreter/Interpreter.h"
 #include "interpreter/Request.h"
+#include "reflection/ActualParameter.h"
 #include "reflection/Method.h"
 #include "reflection/Methods.h"
 #include "reflection/NonListProperty.h"
@@ -22,6 +24,11 @@
 #include "reflection/ReflectorFactory.h"
 #include "reflection/TypedReturnValue.h"
 #include "reflection/UntypedObjectReturnValue.h"
+
+#if PLEXA_BENCH_WITH_RTTR
+#include <rttr/registration>
+#include <rttr/type>
+#endif
 
 namespace {
 
@@ -208,6 +215,179 @@ void BM_DirectReflectedCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectReflectedCalls)->ArgName("freshReflector")->Arg(0)->Arg(1);
 
+// --- One step after the service: "Calculator/add" with two ints attached to "add". ---
+
+class Calculator {
+public:
+    virtual ~Calculator() = default;
+    virtual int add(int a, int b) { return a + b; }
+    virtual int subtract(int a, int b) { return a - b; }
+    virtual int multiply(int a, int b) { return a * b; }
+    virtual int maximum(int a, int b) { return a < b ? b : a; }
+    virtual int minimum(int a, int b) { return a < b ? a : b; }
+};
+
+using Binary = int (Calculator::*)(int, int);
+
+// A method of two ints written against the non-owning accessors and the recycled result, the
+// shape the builder makes.
+class BinaryMethod : public Method {
+public:
+    BinaryMethod(std::shared_ptr<Calculator> target, const std::string& name, Binary fn)
+        : Method("int", "int a, int b", name), target_(std::move(target)), fn_(fn) {}
+
+    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
+        return parameters && parameters->size() == 2 &&
+               actualParameterCast<int>(parameters->get(0)) != nullptr &&
+               actualParameterCast<int>(parameters->get(1)) != nullptr;
+    }
+
+    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
+        const int a =
+            static_cast<const ActualParameter<int>*>(parameters->get(0))->getParameterValue();
+        const int b =
+            static_cast<const ActualParameter<int>*>(parameters->get(1))->getParameterValue();
+        return TypedReturnValue<int>::make("int", ((*target_).*fn_)(a, b));
+    }
+
+private:
+    std::shared_ptr<Calculator> target_;
+    Binary fn_;
+};
+
+// A read-only int property of the service, so that a step is first tried (and missed) as one.
+class IntProperty : public NonListProperty {
+public:
+    explicit IntProperty(const std::string& name)
+        : NonListProperty("int", name, true, false, std::make_shared<PropertyNotifierImpl>()) {}
+    std::shared_ptr<ReturnValue> getValue() override {
+        return TypedReturnValue<int>::make("int", 1);
+    }
+    bool acceptsSetParameters(std::shared_ptr<ParametersCollection>) override { return false; }
+    std::shared_ptr<ReturnValue> setValue(std::shared_ptr<ParametersCollection>) override {
+        return nullptr;
+    }
+};
+
+// The calculator service; argument "properties": 0 gives its reflector no properties (the step
+// skips the property table), 1 gives it three (the step misses "add" in them first).
+struct CalculatorWorld {
+    explicit CalculatorWorld(bool withProperties) {
+        auto reflector = std::make_shared<BenchReflector>();
+        const std::pair<const char*, Binary> methods[] = {{"add", &Calculator::add},
+                                                          {"subtract", &Calculator::subtract},
+                                                          {"multiply", &Calculator::multiply},
+                                                          {"maximum", &Calculator::maximum},
+                                                          {"minimum", &Calculator::minimum}};
+        for (const auto& [name, fn] : methods) {
+            reflector->Methods()->addMethod(std::make_shared<BinaryMethod>(calculator, name, fn));
+        }
+        if (withProperties) {
+            for (const char* name : {"Mode", "Precision", "Version"}) {
+                reflector->Properties()->addProperty(std::make_shared<IntProperty>(name));
+            }
+        }
+        reflectors = std::make_shared<Interpreter::ReflectorMap>();
+        (*reflectors)["Calculator"] = std::move(reflector);
+        parameters = std::make_shared<ParametersCollection>();
+        parameters->push_back(std::make_shared<ActualParameter<int>>("int", "a", 20));
+        parameters->push_back(std::make_shared<ActualParameter<int>>("int", "b", 22));
+        prototype = std::make_shared<Request>("Calculator/add");
+        prototype->addParameterCollectionToMethod("add", parameters);
+    }
+
+    std::shared_ptr<Calculator> calculator = std::make_shared<Calculator>();
+    std::shared_ptr<Interpreter::ReflectorMap> reflectors;
+    std::shared_ptr<ParametersCollection> parameters;
+    std::shared_ptr<Request> prototype;
+};
+
+CalculatorWorld& calculatorWorld(const benchmark::State& state) {
+    static CalculatorWorld without(false);
+    static CalculatorWorld with(true);
+    return state.range(0) == 0 ? without : with;
+}
+
+int intOf(const std::shared_ptr<ReturnValue>& value) {
+    return std::static_pointer_cast<TypedReturnValue<int>>(value)->getReturnValue();
+}
+
+// execute alone: copies of the prebuilt request are made in batches with the timer paused.
+void BM_InterpreterOneStep(benchmark::State& state) {
+    constexpr std::size_t kBatch = 512;
+    CalculatorWorld& w = calculatorWorld(state);
+    Interpreter interpreter(w.reflectors);
+    std::vector<std::shared_ptr<Request>> requests;
+    requests.reserve(kBatch);
+    std::size_t next = kBatch;
+    for (auto _ : state) {
+        if (next == kBatch) {
+            state.PauseTiming();
+            requests.clear();
+            for (std::size_t i = 0; i < kBatch; ++i) {
+                requests.push_back(std::make_shared<Request>(*w.prototype));
+            }
+            next = 0;
+            state.ResumeTiming();
+        }
+        auto result = interpreter.execute(requests[next++]);
+        benchmark::DoNotOptimize(intOf(result->getResult()));
+    }
+}
+BENCHMARK(BM_InterpreterOneStep)->ArgName("properties")->Arg(0)->Arg(1);
+
+// A host running one prebuilt request again and again: each run copies it and executes the copy.
+void BM_InterpreterOneStepCopies(benchmark::State& state) {
+    CalculatorWorld& w = calculatorWorld(state);
+    Interpreter interpreter(w.reflectors);
+    for (auto _ : state) {
+        auto result = interpreter.execute(std::make_shared<Request>(*w.prototype));
+        benchmark::DoNotOptimize(intOf(result->getResult()));
+    }
+}
+BENCHMARK(BM_InterpreterOneStepCopies)->ArgName("properties")->Arg(0)->Arg(1);
+
+// The same step by hand: the service's reflector by name, getMethod(name, parameters), invoke.
+void BM_DirectOneStep(benchmark::State& state) {
+    CalculatorWorld& w = calculatorWorld(state);
+    const auto reflectors = w.reflectors;
+    const std::shared_ptr<ParametersCollection> parameters = w.parameters;
+    const std::string service = "Calculator";
+    const std::string method = "add";
+    for (auto _ : state) {
+        std::shared_ptr<Reflector> reflector = reflectors->find(service)->second;
+        auto result = reflector->Methods()->getMethod(method, parameters)->invoke(parameters);
+        benchmark::DoNotOptimize(intOf(result));
+    }
+}
+BENCHMARK(BM_DirectOneStep)->ArgName("properties")->Arg(0)->Arg(1);
+
+#if PLEXA_BENCH_WITH_RTTR
+// The peer's by-name call with overload resolution on the arguments.
+void BM_RttrOneStepByName(benchmark::State& state) {
+    Calculator calculator;
+    const rttr::type type = rttr::type::get<Calculator>();
+    int a = 20;
+    int b = 22;
+    for (auto _ : state) {
+        rttr::variant result = type.invoke("add", calculator, {a, b});
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_RttrOneStepByName);
+#endif
+
 }  // namespace
+
+#if PLEXA_BENCH_WITH_RTTR
+RTTR_REGISTRATION {
+    rttr::registration::class_<Calculator>("Calculator")
+        .method("add", &Calculator::add)
+        .method("subtract", &Calculator::subtract)
+        .method("multiply", &Calculator::multiply)
+        .method("maximum", &Calculator::maximum)
+        .method("minimum", &Calculator::minimum);
+}
+#endif
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 #include "interpreter/Interpreter.h"
 
 #include <functional>
+#include <string_view>
 #include <utility>
 
 #include "TovikCoreUtils/StringUtils.h"
@@ -12,6 +13,7 @@
 #include "interpreter/ReflectionCallbackFactory.h"
 #include "interpreter/Request.h"
 #include "interpreter/Subscription.h"
+#include "interpreter/internal/StepCache.h"
 #include "reflection/ActualParameter.h"
 #include "reflection/FormalParameter.h"
 #include "reflection/ListProperty.h"
@@ -58,6 +60,15 @@ std::shared_ptr<ObjectResult> objectFailure(const std::string& message, Kind kin
     return std::make_shared<ObjectResult>(std::shared_ptr<UnifiedBusinessObject>(), message, kind);
 }
 
+// A name taken from a request, or the empty text when none remained.
+const std::string& nameOrEmpty(const std::string* name) {
+    static const std::string none;
+    return name != nullptr ? *name : none;
+}
+
+// The first piece that starts at a business object found by GUID.
+constexpr std::string_view kObjectStart = "UnifiedBusinessObject";
+
 constexpr const char* kNoObjectReflectorMessage =
     "No Reflector for given UnifiedBusinessObject was found.";
 
@@ -91,8 +102,13 @@ bool hasAccessorPrefix(const std::string& step) {
     return (first == 'g' || first == 's') && lower(step[1]) == 'e' && lower(step[2]) == 't';
 }
 
-// The property a step names on `reflector`: looked up without a leading "get" or "set", otherwise
-// under the whole step name.
+// The name under which a step is looked up as a property: without a leading "get" or "set",
+// otherwise the whole step name.
+std::string propertyNameOfStep(const std::string& step) {
+    return hasAccessorPrefix(step) ? step.substr(3) : step;
+}
+
+// The property a step names on `reflector`.
 std::shared_ptr<Property> findPropertyOfStep(const Reflector& reflector, const std::string& step) {
     const Properties& properties = reflector.propertyTable();
     if (properties.size() == 0) {
@@ -103,6 +119,58 @@ std::shared_ptr<Property> findPropertyOfStep(const Reflector& reflector, const s
     }
     return properties.getProperty(step);
 }
+
+// Where a step's property and method come from: the entry `cache` remembers at the step's
+// position while its lookups are current, else fresh lookups, which the first execution to reach
+// an empty slot remembers there. `cache` may be nullptr.
+class StepResolver {
+public:
+    StepResolver(const Reflector& reflector, const std::string& step, detail::StepCache* cache,
+                 std::size_t index)
+        : reflector_(reflector), step_(step) {
+        if (cache == nullptr) {
+            return;
+        }
+        remembered_ = cache->find(index);
+        if (remembered_ == nullptr && cache->claim(index)) {
+            // Both lookups are made before any plug-in code runs, then published.
+            detail::StepCache::Entry entry;
+            entry.properties = Properties::lookUp(reflector.Properties(), propertyNameOfStep(step));
+            if (!entry.properties.property) {
+                entry.methods = reflector.methodTable().lookUp(step);
+            }
+            remembered_ = &cache->fill(index, std::move(entry));
+        }
+    }
+
+    // The step's property, or nullptr. A remembered one is kept alive by the cache (which the
+    // running request holds) and takes no new handle; a fresh one is kept alive by `owner`.
+    [[nodiscard]] Property* property(std::shared_ptr<Property>& owner) const {
+        if (remembered_ != nullptr &&
+            reflector_.propertyTable().isCurrent(remembered_->properties)) {
+            return remembered_->properties.property.get();
+        }
+        owner = findPropertyOfStep(reflector_, step_);
+        return owner.get();
+    }
+
+    // The first overload of the step's name that accepts the parameters, or nullptr; kept alive
+    // as the property is.
+    [[nodiscard]] Method* method(const std::shared_ptr<ParametersCollection>& parameters,
+                                 std::shared_ptr<Method>& owner) const {
+        const Methods& methods = reflector_.methodTable();
+        if (remembered_ != nullptr && methods.isCurrent(remembered_->methods)) {
+            return Methods::firstAccepting(remembered_->methods, parameters);
+        }
+        owner = methods.getMethod(step_, parameters);
+        return owner.get();
+    }
+
+private:
+    const Reflector& reflector_;
+    const std::string& step_;
+    const detail::StepCache::Entry* remembered_ = nullptr;
+};
 
 // The outcome of one step, kept on the stack while a request runs; only the request's final
 // outcome is turned into a shared InterpreterResult.
@@ -122,9 +190,11 @@ StepOutcome stepFailed(std::string message, Kind kind) {
 }
 
 // Resolves one step on `reflector`: a property first (read without parameters, set when it
-// accepts them), else the first method overload that accepts the parameters.
+// accepts them), else the first method overload that accepts the parameters. `cache` (may be
+// nullptr) and `index`, the step's position in the request's path, as for StepResolver.
 StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::string& methodName,
-                    const std::shared_ptr<ParametersCollection>& parameters) {
+                    const std::shared_ptr<ParametersCollection>& parameters,
+                    detail::StepCache* cache = nullptr, std::size_t index = 0) {
     if (methodName.empty()) {
         return stepFailed("Method or Property is empty.", Kind::EmptyStep);
     }
@@ -132,8 +202,10 @@ StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::stri
         return stepFailed(noReflectorMessage(methodName), Kind::NoReflector);
     }
 
-    std::shared_ptr<Property> property = findPropertyOfStep(*reflector, methodName);
-    if (property) {
+    const StepResolver resolver(*reflector, methodName, cache, index);
+    std::shared_ptr<Property> propertyOwner;
+    Property* const property = resolver.property(propertyOwner);
+    if (property != nullptr) {
         if (!parameters || parameters->size() == 0) {
             return stepSucceeded(property->getValue());
         }
@@ -148,8 +220,9 @@ StepOutcome runStep(const std::shared_ptr<Reflector>& reflector, const std::stri
     }
 
     const Methods& methods = reflector->methodTable();
-    std::shared_ptr<Method> method = methods.getMethod(methodName, parameters);
-    if (method) {
+    std::shared_ptr<Method> methodOwner;
+    Method* const method = resolver.method(parameters, methodOwner);
+    if (method != nullptr) {
         return stepSucceeded(method->invoke(parameters));
     }
     if (methods.getMethod(methodName)) {
@@ -200,9 +273,10 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::execute(
         // No request is an exhausted one: it names no service.
         return valueFailure(noServiceMessage(""), Kind::ServiceNotFound);
     }
-    const std::string first = request->getNextMethod();
+    // The names are read in place: each stays valid in the request while the request runs.
+    const std::string& first = nameOrEmpty(request->takeNextName());
     std::shared_ptr<Reflector> reflector;
-    if (first == "UnifiedBusinessObject") {
+    if (first == kObjectStart) {
         auto lookup = findUnifiedBusinessObjectByGuid(request->parametersOf(first));
         if (!lookup->isSuccess()) {
             return valueFailure(lookup->getErrorMessage(), lookup->getErrorKind());
@@ -239,19 +313,22 @@ std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::executeAt(
 
 std::shared_ptr<Interpreter::ReturnValueResult> Interpreter::runSteps(
     std::shared_ptr<Reflector> reflector, Request& request) {
-    std::string step = request.getNextMethod();
+    detail::StepCache* const cache = request.stepCache();
+    const std::string* step = &nameOrEmpty(request.takeNextName());
     for (;;) {
-        StepOutcome outcome = runStep(reflector, step, request.parametersOf(step));
+        // The step's position in the path (an empty name fails before it is used).
+        const std::size_t index = request.takenCount() - 1;
+        StepOutcome outcome = runStep(reflector, *step, request.parametersOf(*step), cache, index);
         if (!outcome.success) {
             return valueFailure(outcome.errorMessage, outcome.kind);
         }
-        std::string next = request.getNextMethod();
+        const std::string& next = nameOrEmpty(request.takeNextName());
         if (next.empty()) {
             return makeValueResult(std::move(outcome.value));
         }
-        step = std::move(next);
+        step = &next;
         if (!outcome.value) {
-            return valueFailure(noValueMessage(step), Kind::NoValue);
+            return valueFailure(noValueMessage(*step), Kind::NoValue);
         }
         reflector = outcome.value->getReflector();
     }

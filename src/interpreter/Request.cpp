@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "TovikCoreUtils/StringUtils.h"
+#include "interpreter/internal/StepCache.h"
 #include "reflection/FormalParameter.h"
 #include "reflection/ParametersCollection.h"
 
@@ -22,12 +23,58 @@ Request::Request(std::string executionPath) : executionPath_(std::move(execution
     }
 }
 
+namespace {
+
+// A new reference to the lookups `source` shares with its copies, made first if it has none. Two
+// copies of one request made at once agree on one cache: the first exchange wins.
+detail::StepCache* shareSteps(std::atomic<detail::StepCache*>& source) {
+    detail::StepCache* steps = source.load(std::memory_order_acquire);
+    if (steps == nullptr) {
+        auto* made = new detail::StepCache();  // its one reference is the source's
+        if (source.compare_exchange_strong(steps, made, std::memory_order_acq_rel,
+                                           std::memory_order_acquire)) {
+            steps = made;
+        } else {
+            delete made;  // another copy was first: `steps` is its cache
+        }
+    }
+    steps->retain();
+    return steps;
+}
+
+}  // namespace
+
+Request::Request(const Request& other)
+    : executionPath_(other.executionPath_),
+      lastMethod_(other.lastMethod_),
+      methodNames_(other.methodNames_),
+      nextMethod_(other.nextMethod_),
+      parameterCollections_(other.parameterCollections_),
+      steps_(shareSteps(other.steps_)) {}
+
+Request& Request::operator=(const Request& other) {
+    if (this != &other) {
+        executionPath_ = other.executionPath_;
+        lastMethod_ = other.lastMethod_;
+        methodNames_ = other.methodNames_;
+        nextMethod_ = other.nextMethod_;
+        parameterCollections_ = other.parameterCollections_;
+        detail::StepCache::release(steps_.exchange(shareSteps(other.steps_)));
+    }
+    return *this;
+}
+
+Request::~Request() {
+    detail::StepCache::release(steps_.load(std::memory_order_acquire));
+}
+
 Request::Request(Request&& other) noexcept
     : executionPath_(std::exchange(other.executionPath_, std::string())),
       lastMethod_(std::exchange(other.lastMethod_, std::string())),
       methodNames_(std::exchange(other.methodNames_, {})),
       nextMethod_(std::exchange(other.nextMethod_, 0)),
-      parameterCollections_(std::exchange(other.parameterCollections_, {})) {}
+      parameterCollections_(std::exchange(other.parameterCollections_, {})),
+      steps_(other.steps_.exchange(nullptr)) {}
 
 Request& Request::operator=(Request&& other) noexcept {
     if (this != &other) {
@@ -36,6 +83,7 @@ Request& Request::operator=(Request&& other) noexcept {
         methodNames_ = std::exchange(other.methodNames_, {});
         nextMethod_ = std::exchange(other.nextMethod_, 0);
         parameterCollections_ = std::exchange(other.parameterCollections_, {});
+        detail::StepCache::release(steps_.exchange(other.steps_.exchange(nullptr)));
     }
     return *this;
 }

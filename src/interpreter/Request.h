@@ -3,6 +3,7 @@
 /// name.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -16,6 +17,9 @@ namespace PlexaUnified {
 
 class FormalParameter;
 class ParametersCollection;
+namespace detail {
+class StepCache;
+}
 
 /// Tells the interpreter what to call. The first piece of the path names where execution starts
 /// (a service name, or "UnifiedBusinessObject" for an object found by the GUID attached to that
@@ -29,7 +33,10 @@ class ParametersCollection;
 ///  auto result = interpreter.execute(request);
 /// ```
 ///
-/// A request is consumed while it executes: the interpreter takes its names off the front.
+/// A request is consumed while it executes: the interpreter takes its names off the front. A host
+/// that runs one request many times builds it once and executes a copy each time: a request and
+/// its copies remember which methods their steps' names found, so copies after the first skip
+/// that lookup (whether a method accepts the parameters is asked on every execution).
 /// Names are compared byte for byte. Nothing here throws, logs or reports.
 /// Not thread-safe: one thread builds it and hands it to the interpreter.
 class PLEXA_EXPORT Request {
@@ -38,16 +45,18 @@ public:
     /// method. Any text gives at least one piece.
     explicit Request(std::string executionPath);
 
-    /// Copies share their parameter collections with the source.
+    /// Copies share their parameter collections and remembered lookups with the source (the
+    /// source's first copy makes the lookups; copying one request on several threads at once is
+    /// safe, as reading it is).
     ///@{
-    Request(const Request&) = default;
-    Request& operator=(const Request&) = default;
+    Request(const Request& other);
+    Request& operator=(const Request& other);
     ///@}
-    /// Moving leaves the source with empty texts, no names and no collections.
+    /// Moving leaves the source with empty texts, no names, no collections and nothing remembered.
     ///@{
     Request(Request&& other) noexcept;
     Request& operator=(Request&& other) noexcept;
-    ~Request() = default;
+    ~Request();
     ///@}
 
     /// Appends the parameter to the collection of `methodName`, creating the collection on first
@@ -83,15 +92,31 @@ private:
     [[nodiscard]] const std::shared_ptr<ParametersCollection>& parametersOf(
         const std::string& methodName) const;
 
+    /// Takes the first remaining name as `getNextMethod` does, but hands it out in place: nullptr
+    /// when none remain. Valid while the request is neither changed nor destroyed.
+    [[nodiscard]] const std::string* takeNextName() noexcept;
+
+    /// How many names have been taken: the position in the path of the name taken last, plus one.
+    [[nodiscard]] std::size_t takenCount() const noexcept { return nextMethod_; }
+
+    /// The lookups remembered for this request and its copies; nullptr before the first copy and
+    /// after a move.
+    [[nodiscard]] detail::StepCache* stepCache() const noexcept {
+        return steps_.load(std::memory_order_acquire);
+    }
+
     std::string executionPath_;
     std::string lastMethod_;
     /// The pieces of the path; those before `nextMethod_` have been taken.
     std::vector<std::string> methodNames_;
     std::size_t nextMethod_ = 0;
     std::map<std::string, std::shared_ptr<ParametersCollection>> parameterCollections_;
+    /// One reference to the lookups shared with copies, or nullptr: made by the first copy (a
+    /// request that is never copied has none), published with one atomic exchange.
+    mutable std::atomic<detail::StepCache*> steps_{nullptr};
 };
 
-// The two operations the interpreter calls for every step are defined here so that they inline.
+// The operations the interpreter calls for every step are defined here so that they inline.
 
 inline std::string Request::getNextMethod() {
     if (nextMethod_ >= methodNames_.size()) {
@@ -108,6 +133,11 @@ inline std::shared_ptr<ParametersCollection> Request::getParameterCollectionByMe
         return nullptr;
     }
     return found->second;
+}
+
+inline const std::string* Request::takeNextName() noexcept {
+    // A taken name stays in the list (getMethodNames lists only those not yet taken).
+    return nextMethod_ < methodNames_.size() ? &methodNames_[nextMethod_++] : nullptr;
 }
 
 inline const std::shared_ptr<ParametersCollection>& Request::parametersOf(

@@ -8,8 +8,7 @@
 
 namespace PlexaUnified {
 
-Methods::Methods()
-    : methods_(std::make_shared<std::multimap<std::string, std::shared_ptr<Method>>>()) {}
+Methods::Methods() : methods_(std::make_shared<Table>()) {}
 
 void Methods::addMethod(std::shared_ptr<Method> method) {
     std::string name = method->getMethodName();
@@ -38,6 +37,28 @@ std::shared_ptr<Method> Methods::getMethod(const std::string& name,
         }
     }
     return {};
+}
+
+Methods::NameLookup Methods::lookUp(const std::string& name) const {
+    NameLookup lookup;
+    lookup.first = methods_->lower_bound(name);
+    lookup.last = lookup.first;
+    while (lookup.last != methods_->end() && lookup.last->first == name) {
+        ++lookup.last;
+    }
+    lookup.size = methods_->size();
+    lookup.table = methods_;
+    return lookup;
+}
+
+Method* Methods::firstAccepting(const NameLookup& lookup,
+                                const std::shared_ptr<ParametersCollection>& parameters) {
+    for (auto it = lookup.first; it != lookup.last; ++it) {
+        if (it->second->acceptsParameters(parameters)) {
+            return it->second.get();
+        }
+    }
+    return nullptr;
 }
 
 std::vector<std::string> Methods::getMethodNames() const {

@@ -2,6 +2,7 @@
 /// The method table of a reflector.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,20 @@ class ParametersCollection;
 /// passes through. Thread-safety: not thread-safe; fill before sharing, then only read.
 class PLEXA_EXPORT Methods {
 public:
+    /// The storage, shared by copies: methods by name, overloads of a name in order of adding.
+    using Table = std::multimap<std::string, std::shared_ptr<Method>>;
+
+    /// One name looked up once and remembered, for framework code that resolves the same name on
+    /// the same table again (the interpreter's requests). It keeps the table alive, so a table
+    /// freed and another made at the same address never passes for it; it is current while no
+    /// method has been added to the table since (a table only grows). Immutable once made.
+    struct NameLookup {
+        std::shared_ptr<const Table> table;
+        std::size_t size = 0;         ///< the table's size when the name was looked up
+        Table::const_iterator first;  ///< the earliest added overload of the name
+        Table::const_iterator last;   ///< one past the last overload; `first` when there is none
+    };
+
     /// An empty table.
     Methods();
 
@@ -41,6 +56,17 @@ public:
     /// true; an empty handle when there is none.
     std::shared_ptr<Method> getMethod(const std::string& name,
                                       std::shared_ptr<ParametersCollection> parameters) const;
+    /// The overloads of `name` as they are now, remembered.
+    [[nodiscard]] NameLookup lookUp(const std::string& name) const;
+    /// Whether `lookup` was made on this table (or a copy sharing it) with no method added since.
+    [[nodiscard]] bool isCurrent(const NameLookup& lookup) const noexcept {
+        return lookup.table == methods_ && lookup.size == methods_->size();
+    }
+    /// As getMethod(name, parameters) for the name of a current `lookup`: the first of its
+    /// overloads whose `acceptsParameters` answers true, asked in order of adding, or nullptr.
+    /// No new handle: the method lives as long as the lookup (which keeps its table alive).
+    [[nodiscard]] static Method* firstAccepting(
+        const NameLookup& lookup, const std::shared_ptr<ParametersCollection>& parameters);
     /// One name per method in ascending byte order; an overloaded name occurs once per overload.
     std::vector<std::string> getMethodNames() const;
     /// Every method in the order of getMethodNames(), overloads of a name in the order of adding.
@@ -50,7 +76,7 @@ public:
     int size() const;
 
 private:
-    std::shared_ptr<std::multimap<std::string, std::shared_ptr<Method>>> methods_;
+    std::shared_ptr<Table> methods_;
 };
 
 }  // namespace PlexaUnified

@@ -2,6 +2,7 @@
 /// The property table of a reflector.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,14 +24,26 @@ class Property;
 /// then only read.
 class PLEXA_EXPORT Properties {
 public:
+    /// One name looked up once and remembered, for framework code that resolves the same name on
+    /// the same table again (the interpreter's requests). It keeps the table alive, so a table
+    /// freed and another made at the same address never passes for it; it is current while the
+    /// table's entries have not changed since (a property added, the table assigned to or moved
+    /// from). Immutable once made.
+    struct NameLookup {
+        std::shared_ptr<const Properties> table;
+        std::uint64_t changes = 0;           ///< the table's change count when looked up
+        std::shared_ptr<Property> property;  ///< what getProperty(name) gave: maybe empty
+    };
+
     /// An empty table.
     Properties();
-    /// Copyable and movable.
+    /// Copyable and movable. Assigning to a table and moving from it change its entries.
     ///@{
     Properties(const Properties&) = default;
-    Properties& operator=(const Properties&) = default;
-    Properties(Properties&&) = default;
-    Properties& operator=(Properties&&) = default;
+    Properties& operator=(const Properties& other);
+    Properties(Properties&& other) noexcept;
+    Properties& operator=(Properties&& other) noexcept;
+    ~Properties() = default;
     ///@}
 
     /// Stores the property under its `getPropertyName()`; a name already present keeps its
@@ -41,6 +54,13 @@ public:
     /// The property of that name if its `acceptsSetParameters` answers true, else an empty handle.
     std::shared_ptr<Property> getProperty(const std::string& name,
                                           std::shared_ptr<ParametersCollection> parameters) const;
+    /// getProperty(name) on `table`, remembered.
+    [[nodiscard]] static NameLookup lookUp(std::shared_ptr<const Properties> table,
+                                           const std::string& name);
+    /// Whether `lookup` was made on this table and its entries have not changed since.
+    [[nodiscard]] bool isCurrent(const NameLookup& lookup) const noexcept {
+        return lookup.table.get() == this && lookup.changes == changes_;
+    }
     /// The names in ascending byte order.
     std::vector<std::string> getPropertyNames() const;
     /// The number of properties.
@@ -48,6 +68,8 @@ public:
 
 private:
     std::map<std::string, std::shared_ptr<Property>> properties_;
+    /// Counts the changes of the entries, for NameLookup.
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace PlexaUnified
