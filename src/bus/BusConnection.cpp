@@ -62,9 +62,10 @@ detail::BusHandle connect(const std::string& address) {
     return bus;
 }
 
-// Waits until the bus has something to do or `wakeFd` is signalled (at once when `posted`);
-// false when waiting failed.
-bool waitForBus(sd_bus* bus, int wakeFd, bool posted) {
+// Waits until the bus has something to do or `wakeFd` is signalled; true when the bus is due:
+// its descriptor is ready or its timeout (zero while sd-bus holds messages read and not yet
+// processed) has passed. `failed` tells that waiting itself failed.
+bool waitForBus(sd_bus* bus, int wakeFd, bool& failed) {
     pollfd fds[2] = {};
     fds[0].fd = sd_bus_get_fd(bus);
     const int events = sd_bus_get_events(bus);
@@ -72,8 +73,8 @@ bool waitForBus(sd_bus* bus, int wakeFd, bool posted) {
     fds[1].fd = wakeFd;
     fds[1].events = POLLIN;
     std::uint64_t deadline = 0;
-    int timeoutMs = posted ? 0 : -1;
-    if (!posted && sd_bus_get_timeout(bus, &deadline) > 0 && deadline != UINT64_MAX) {
+    int timeoutMs = -1;
+    if (sd_bus_get_timeout(bus, &deadline) > 0 && deadline != UINT64_MAX) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         const std::uint64_t nowUs = static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
@@ -81,14 +82,15 @@ bool waitForBus(sd_bus* bus, int wakeFd, bool posted) {
         timeoutMs = deadline <= nowUs ? 0 : static_cast<int>((deadline - nowUs + 999) / 1000);
     }
     const int r = poll(fds, 2, timeoutMs);
-    if (r < 0 && errno != EINTR) {
-        return false;
+    if (r < 0) {
+        failed = errno != EINTR;
+        return true;
     }
     if (fds[1].revents & POLLIN) {
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t got = read(wakeFd, &count, sizeof count);
     }
-    return true;
+    return r == 0 || fds[0].revents != 0;
 }
 
 }  // namespace
@@ -154,11 +156,15 @@ void BusConnection::stop() {
 }
 
 void BusConnection::post(Outgoing message) {
+    bool sleeping = false;
     {
         std::lock_guard<std::mutex> lock(outboxLock_);
         outbox_.push_back(std::move(message));
+        sleeping = std::exchange(sleeping_, false);
     }
-    wake();
+    if (sleeping) {
+        wake();  // a bus thread that is awake sends it before it waits again
+    }
 }
 
 void BusConnection::wake() {
@@ -358,43 +364,58 @@ void BusConnection::failQueued() {
 }
 
 void BusConnection::drainOutbox() {
-    std::vector<Outgoing> batch;
     {
         std::lock_guard<std::mutex> lock(outboxLock_);
-        batch.swap(outbox_);
+        sleeping_ = false;
+        sending_.swap(outbox_);  // both keep their capacity: no allocation per message
     }
-    for (const Outgoing& out : batch) {
+    for (const Outgoing& out : sending_) {
         send(out);
     }
+    sending_.clear();
 }
 
-// Waits for the bus or for something posted; false when waiting failed.
-bool BusConnection::waitForWork() {
-    bool posted = false;
+// Waits for the bus or for something posted; true when the bus is due. When something is posted
+// already it returns at once, and the bus is due when it said it may have more (`more`).
+// `failed` tells that waiting failed.
+bool BusConnection::waitForWork(bool more, bool& failed) {
     {
         std::lock_guard<std::mutex> lock(outboxLock_);
-        posted = !outbox_.empty();
+        if (!outbox_.empty()) {
+            return more;
+        }
+        sleeping_ = true;  // from now on `post` wakes the poll below
     }
-    return waitForBus(bus_.get(), wakeFd_.get(), posted);
+    return waitForBus(bus_.get(), wakeFd_.get(), failed);
 }
 
+// sd-bus is asked to process only when it is due: its descriptor is ready, or its timeout has
+// passed (sd-bus makes it zero while it holds messages read and not processed yet). So neither
+// a call just handed on nor an answer just sent costs a read of the bus that finds nothing.
 void BusConnection::run() {
     std::string reason;
+    bool busDue = true;
     while (!stopping_.load()) {
         drainOutbox();
         if (refusing_.load() && !queuedFailed_) {
             queuedFailed_ = true;
             failQueued();
         }
-        const int r = sd_bus_process(bus_.get(), nullptr);
-        if (r < 0) {
-            reason = "the bus connection failed: " + errnoText(r);
-            break;
+        bool more = false;
+        if (busDue) {
+            const int r = sd_bus_process(bus_.get(), nullptr);
+            if (r < 0) {
+                reason = "the bus connection failed: " + errnoText(r);
+                break;
+            }
+            if (r > 0 && sd_bus_is_open(bus_.get()) <= 0) {
+                continue;  // closing: processing again ends in the connection's error
+            }
+            more = r > 0;
         }
-        if (r > 0) {
-            continue;
-        }
-        if (!waitForWork()) {
+        bool failed = false;
+        busDue = waitForWork(more, failed);
+        if (failed) {
             reason = std::string("waiting for the bus failed: ") + std::strerror(errno);
             break;
         }

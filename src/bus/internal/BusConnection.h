@@ -82,7 +82,7 @@ private:
     int handle(sd_bus_message* message);
     bool admit(sd_bus_message* message);
     void run();
-    bool waitForWork();
+    bool waitForWork(bool more, bool& failed);
     void drainOutbox();
     void send(const Outgoing& message);
     void sendSignal(const Outgoing& message);
@@ -109,8 +109,10 @@ private:
 
     std::mutex outboxLock_;
     std::vector<Outgoing> outbox_;
+    bool sleeping_ = false;  // the bus thread waits, or is about to: `post` must wake it
 
     // Bus thread only.
+    std::vector<Outgoing> sending_;  // the batch being sent, swapped with `outbox_`
     std::uint64_t nextCallId_ = 1;
     std::size_t pendingBytes_ = 0;
     bool queuedFailed_ = false;
