@@ -27,6 +27,7 @@ constexpr const char* kFile = "src/bus/BusConnection";
 // Sent when even an error reply with the real text cannot be built.
 constexpr const char* kFallbackText = "The answer cannot be sent on the bus";
 constexpr const char* kStoppingText = "The bridge is stopping";
+constexpr const char* kPeerInterface = "org.freedesktop.DBus.Peer";
 
 std::string errnoText(int negativeErrno) {
     return std::strerror(-negativeErrno);
@@ -105,8 +106,10 @@ BusConnection::BusConnection(Options options, CallHandler onCall, ClosedHandler 
         uniqueName_ = unique;
     }
     sd_bus_slot* slot = nullptr;
-    int r = sd_bus_add_fallback(bus_.get(), &slot, "/", &BusConnection::onMessage, this);
-    fallbackSlot_.reset(slot);
+    // A filter sees every message before sd-bus looks for an object: the bridge serves every path,
+    // and a fallback at "/" would cost a look-up for each prefix of each call's path.
+    int r = sd_bus_add_filter(bus_.get(), &slot, &BusConnection::onMessage, this);
+    filterSlot_.reset(slot);
     if (r >= 0) {
         slot = nullptr;
         r = sd_bus_match_signal(bus_.get(), &slot, "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -134,7 +137,7 @@ BusConnection::~BusConnection() {
     stop();
     failPending();
     ownerSlot_.reset();
-    fallbackSlot_.reset();
+    filterSlot_.reset();
 }
 
 void BusConnection::start() {
@@ -244,7 +247,9 @@ bool BusConnection::admit(sd_bus_message* message) {
 }
 
 int BusConnection::handle(sd_bus_message* message) {
-    if (!sd_bus_message_is_method_call(message, nullptr, nullptr)) {
+    // Signals go on to the matches, org.freedesktop.DBus.Peer to sd-bus, which answers it itself.
+    if (!sd_bus_message_is_method_call(message, nullptr, nullptr) ||
+        sd_bus_message_is_method_call(message, kPeerInterface, nullptr)) {
         return 0;
     }
     if (!admit(message)) {

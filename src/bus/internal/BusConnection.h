@@ -97,7 +97,7 @@ private:
     CallHandler onCall_;
     ClosedHandler onClosed_;
     detail::BusHandle bus_;
-    detail::SlotHandle fallbackSlot_;
+    detail::SlotHandle filterSlot_;
     detail::SlotHandle ownerSlot_;
     detail::FileDescriptor wakeFd_;
     std::string uniqueName_;
