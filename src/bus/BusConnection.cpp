@@ -220,8 +220,8 @@ void BusConnection::refuse(sd_bus_message* call, const char* name, const std::st
 bool BusConnection::admit(sd_bus_message* message) {
     const char* sender = sd_bus_message_get_sender(message);
     const std::optional<uid_t> uid = sender ? callerUid(sender) : std::nullopt;
-    const std::string uidText = uid ? std::to_string(uid.value()) : std::string("(unknown)");
     if (!uid || options_.allowedUids.count(uid.value()) == 0) {
+        const std::string uidText = uid ? std::to_string(uid.value()) : std::string("(unknown)");
         std::string allowed;
         for (uid_t each : options_.allowedUids) {
             allowed += (allowed.empty() ? "" : ", ") + std::to_string(each);
@@ -278,8 +278,15 @@ int BusConnection::handle(sd_bus_message* message) {
     }
     call.id = nextCallId_++;
     pendingBytes_ += budget.used;
-    calls_.emplace(call.id,
-                   Pending{detail::MessageHandle(sd_bus_message_ref(message)), budget.used});
+    Pending pending{detail::MessageHandle(sd_bus_message_ref(message)), budget.used};
+    if (spareCall_.empty()) {
+        calls_.emplace(call.id, std::move(pending));
+    } else {
+        // The node of an answered call: no allocation per call.
+        spareCall_.key() = call.id;
+        spareCall_.mapped() = std::move(pending);
+        calls_.insert(std::move(spareCall_));
+    }
     pending_.store(calls_.size(), std::memory_order_relaxed);
     onCall_(std::move(call));
     return 1;
@@ -337,11 +344,11 @@ void BusConnection::send(const Outgoing& out) {
     if (found == calls_.end()) {
         return;
     }
-    Pending pending = std::move(found->second);
-    calls_.erase(found);
-    pendingBytes_ -= pending.bytes;
+    spareCall_ = calls_.extract(found);
+    pendingBytes_ -= spareCall_.mapped().bytes;
     pending_.store(calls_.size(), std::memory_order_relaxed);
-    answer(pending.message.get(), out);
+    answer(spareCall_.mapped().message.get(), out);
+    spareCall_.mapped().message.reset();
 }
 
 void BusConnection::failPending() {

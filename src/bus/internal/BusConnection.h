@@ -117,6 +117,7 @@ private:
     std::size_t pendingBytes_ = 0;
     bool queuedFailed_ = false;
     std::unordered_map<std::uint64_t, Pending> calls_;
+    std::unordered_map<std::uint64_t, Pending>::node_type spareCall_;  // reused for the next call
     std::unordered_map<std::string, std::optional<uid_t>> senderUids_;
 };
 
