@@ -122,13 +122,13 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core>, BusOutbo
     }
 
     // Bus thread: hands the call to the dispatcher thread and returns.
-    void receive(IncomingCall call) {
+    void receive(std::shared_ptr<IncomingCall> call) {
         std::weak_ptr<Core> weak = weak_from_this();
-        auto shared = std::make_shared<IncomingCall>(std::move(call));
         dispatcher->enqueue(
-            [weak, shared]() {
+            [weak, call = std::move(call)]() mutable {
                 if (auto core = weak.lock()) {
-                    core->serve(*shared);
+                    core->serve(*call);
+                    core->connection->recycle(std::move(call));
                 }
             },
             "BusBridge::serve", false);
@@ -209,7 +209,7 @@ BusBridge::BusBridge(std::shared_ptr<ServiceFactory> factory, BusBridgeOptions o
     std::weak_ptr<Core> weak = core_;
     core_->connection = std::make_unique<BusConnection>(
         connectionOptions,
-        [weak](IncomingCall call) {
+        [weak](std::shared_ptr<IncomingCall> call) {
             if (auto core = weak.lock()) {
                 core->receive(std::move(call));
             }

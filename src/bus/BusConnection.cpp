@@ -158,6 +158,10 @@ void BusConnection::stop() {
     }
 }
 
+void BusConnection::recycle(std::shared_ptr<IncomingCall> call) {
+    callPool_.give(std::move(call));
+}
+
 void BusConnection::post(Outgoing message) {
     bool sleeping = false;
     {
@@ -255,17 +259,20 @@ int BusConnection::handle(sd_bus_message* message) {
     if (!admit(message)) {
         return 1;
     }
-    IncomingCall call;
-    const auto text = [](const char* value) { return std::string(value ? value : ""); };
-    call.sender = text(sd_bus_message_get_sender(message));
-    call.path = text(sd_bus_message_get_path(message));
-    call.interface = text(sd_bus_message_get_interface(message));
-    call.member = text(sd_bus_message_get_member(message));
-    call.signature = text(sd_bus_message_get_signature(message, 1));
+    std::shared_ptr<IncomingCall> call = callPool_.take();
+    const auto text = [](std::string& into, const char* value) { into.assign(value ? value : ""); };
+    text(call->sender, sd_bus_message_get_sender(message));
+    text(call->path, sd_bus_message_get_path(message));
+    text(call->interface, sd_bus_message_get_interface(message));
+    text(call->member, sd_bus_message_get_member(message));
+    text(call->signature, sd_bus_message_get_signature(message, 1));
     BusWire::ReadBudget budget;
     budget.limit =
         options_.maxPendingBytes > pendingBytes_ ? options_.maxPendingBytes - pendingBytes_ : 0;
-    const int r = BusWire::readArguments(message, call.arguments, budget);
+    const int r = BusWire::readArguments(message, call->arguments, budget);
+    if (r < 0) {
+        callPool_.give(std::move(call));
+    }
     if (r == -E2BIG) {
         refuse(message, BusErrors::kLimitsExceeded,
                "The calls in progress would hold more than " +
@@ -276,14 +283,14 @@ int BusConnection::handle(sd_bus_message* message) {
         refuse(message, BusErrors::kInvalidArgs, "The arguments cannot be read: " + errnoText(r));
         return 1;
     }
-    call.id = nextCallId_++;
+    call->id = nextCallId_++;
     pendingBytes_ += budget.used;
     Pending pending{detail::MessageHandle(sd_bus_message_ref(message)), budget.used};
     if (spareCall_.empty()) {
-        calls_.emplace(call.id, std::move(pending));
+        calls_.emplace(call->id, std::move(pending));
     } else {
         // The node of an answered call: no allocation per call.
-        spareCall_.key() = call.id;
+        spareCall_.key() = call->id;
         spareCall_.mapped() = std::move(pending);
         calls_.insert(std::move(spareCall_));
     }
