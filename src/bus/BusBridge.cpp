@@ -37,6 +37,13 @@ PlexaLogger* logger() {
 
 constexpr const char* kFile = "src/bus/BusBridge";
 
+// The name of the task that serves a call, made once: longer than a short string, it would cost
+// an allocation per call.
+const std::string& serveTaskName() {
+    static const std::string name = "BusBridge::serve";
+    return name;
+}
+
 }  // namespace
 
 // The parts, wired: the connection reads calls and hands them here; the router answers them on
@@ -131,7 +138,7 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core>, BusOutbo
                     core->connection->recycle(std::move(call));
                 }
             },
-            "BusBridge::serve", false);
+            serveTaskName(), false);
     }
 
     void serve(const IncomingCall& call) {
