@@ -44,6 +44,20 @@ const std::string& serveTaskName() {
     return name;
 }
 
+// Queues the task that serves `call` on the dispatcher thread. A template of this file only, so
+// the task's type is no symbol of the library.
+template <typename Served>
+void queueServing(ServicesDispatcher& dispatcher, std::weak_ptr<Served> weak,
+                  std::shared_ptr<IncomingCall> call) {
+    dispatcher.enqueue(
+        [weak = std::move(weak), call = std::move(call)]() mutable {
+            if (auto served = weak.lock()) {
+                served->serveAndRecycle(std::move(call));
+            }
+        },
+        serveTaskName(), false);
+}
+
 }  // namespace
 
 // The parts, wired: the connection reads calls and hands them here; the router answers them on
@@ -130,15 +144,13 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core>, BusOutbo
 
     // Bus thread: hands the call to the dispatcher thread and returns.
     void receive(std::shared_ptr<IncomingCall> call) {
-        std::weak_ptr<Core> weak = weak_from_this();
-        dispatcher->enqueue(
-            [weak, call = std::move(call)]() mutable {
-                if (auto core = weak.lock()) {
-                    core->serve(*call);
-                    core->connection->recycle(std::move(call));
-                }
-            },
-            serveTaskName(), false);
+        queueServing(*dispatcher, weak_from_this(), std::move(call));
+    }
+
+    // Dispatcher thread: serves the call, then hands it back to the connection for reuse.
+    void serveAndRecycle(std::shared_ptr<IncomingCall> call) {
+        serve(*call);
+        connection->recycle(std::move(call));
     }
 
     void serve(const IncomingCall& call) {
