@@ -201,8 +201,8 @@ private:
     sd_bus* client_ = nullptr;
 };
 
-// CPU time (user + system) the process has used so far, in nanoseconds.
-double cpuNanoseconds(pid_t pid) {
+// CPU time the process has used so far, in nanoseconds: user + system, or user alone.
+double cpuNanoseconds(pid_t pid, bool userOnly = false) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
@@ -219,15 +219,18 @@ double cpuNanoseconds(pid_t pid) {
             break;
         }
     }
-    return static_cast<double>(user + system) * 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(userOnly ? user : user + system) * 1e9 /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // One round trip per iteration; the counter "server_cpu" is the CPU time the serving process
-// spent per call, which a loaded machine disturbs far less than the wall-clock time.
+// spent per call, which a loaded machine disturbs far less than the wall-clock time, and
+// "server_user" the part of it spent outside the kernel.
 void roundTrip(benchmark::State& state, const char* destination, const char* path,
                const char* interface, pid_t server) {
     sd_bus* bus = World::get().client();
     const double cpuBefore = cpuNanoseconds(server);
+    const double userBefore = cpuNanoseconds(server, true);
     for (auto _ : state) {
         sd_bus_message* reply = nullptr;
         sd_bus_error error = SD_BUS_ERROR_NULL;
@@ -243,9 +246,13 @@ void roundTrip(benchmark::State& state, const char* destination, const char* pat
         sd_bus_message_unref(reply);
         sd_bus_error_free(&error);
     }
-    if (state.iterations() > 0)
-        state.counters["server_cpu"] = benchmark::Counter(
-            (cpuNanoseconds(server) - cpuBefore) * 1e-9 / static_cast<double>(state.iterations()));
+    if (state.iterations() > 0) {
+        const double calls = static_cast<double>(state.iterations());
+        state.counters["server_cpu"] =
+            benchmark::Counter((cpuNanoseconds(server) - cpuBefore) * 1e-9 / calls);
+        state.counters["server_user"] =
+            benchmark::Counter((cpuNanoseconds(server, true) - userBefore) * 1e-9 / calls);
+    }
 }
 
 void BM_BusRoundTrip_Bridge(benchmark::State& state) {

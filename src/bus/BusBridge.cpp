@@ -37,6 +37,27 @@ PlexaLogger* logger() {
 
 constexpr const char* kFile = "src/bus/BusBridge";
 
+// The name of the task that serves a call, made once: longer than a short string, it would cost
+// an allocation per call.
+const std::string& serveTaskName() {
+    static const std::string name = "BusBridge::serve";
+    return name;
+}
+
+// Queues the task that serves `call` on the dispatcher thread. A template of this file only, so
+// the task's type is no symbol of the library.
+template <typename Served>
+void queueServing(ServicesDispatcher& dispatcher, std::weak_ptr<Served> weak,
+                  std::shared_ptr<IncomingCall> call) {
+    dispatcher.enqueue(
+        [weak = std::move(weak), call = std::move(call)]() mutable {
+            if (auto served = weak.lock()) {
+                served->serveAndRecycle(std::move(call));
+            }
+        },
+        serveTaskName(), false);
+}
+
 }  // namespace
 
 // The parts, wired: the connection reads calls and hands them here; the router answers them on
@@ -122,16 +143,14 @@ struct BusBridge::Core : std::enable_shared_from_this<BusBridge::Core>, BusOutbo
     }
 
     // Bus thread: hands the call to the dispatcher thread and returns.
-    void receive(IncomingCall call) {
-        std::weak_ptr<Core> weak = weak_from_this();
-        auto shared = std::make_shared<IncomingCall>(std::move(call));
-        dispatcher->enqueue(
-            [weak, shared]() {
-                if (auto core = weak.lock()) {
-                    core->serve(*shared);
-                }
-            },
-            "BusBridge::serve", false);
+    void receive(std::shared_ptr<IncomingCall> call) {
+        queueServing(*dispatcher, weak_from_this(), std::move(call));
+    }
+
+    // Dispatcher thread: serves the call, then hands it back to the connection for reuse.
+    void serveAndRecycle(std::shared_ptr<IncomingCall> call) {
+        serve(*call);
+        connection->recycle(std::move(call));
     }
 
     void serve(const IncomingCall& call) {
@@ -209,7 +228,7 @@ BusBridge::BusBridge(std::shared_ptr<ServiceFactory> factory, BusBridgeOptions o
     std::weak_ptr<Core> weak = core_;
     core_->connection = std::make_unique<BusConnection>(
         connectionOptions,
-        [weak](IncomingCall call) {
+        [weak](std::shared_ptr<IncomingCall> call) {
             if (auto core = weak.lock()) {
                 core->receive(std::move(call));
             }

@@ -27,6 +27,7 @@ constexpr const char* kFile = "src/bus/BusConnection";
 // Sent when even an error reply with the real text cannot be built.
 constexpr const char* kFallbackText = "The answer cannot be sent on the bus";
 constexpr const char* kStoppingText = "The bridge is stopping";
+constexpr const char* kPeerInterface = "org.freedesktop.DBus.Peer";
 
 std::string errnoText(int negativeErrno) {
     return std::strerror(-negativeErrno);
@@ -62,9 +63,10 @@ detail::BusHandle connect(const std::string& address) {
     return bus;
 }
 
-// Waits until the bus has something to do or `wakeFd` is signalled (at once when `posted`);
-// false when waiting failed.
-bool waitForBus(sd_bus* bus, int wakeFd, bool posted) {
+// Waits until the bus has something to do or `wakeFd` is signalled; true when the bus is due:
+// its descriptor is ready or its timeout (zero while sd-bus holds messages read and not yet
+// processed) has passed. `failed` tells that waiting itself failed.
+bool waitForBus(sd_bus* bus, int wakeFd, bool& failed) {
     pollfd fds[2] = {};
     fds[0].fd = sd_bus_get_fd(bus);
     const int events = sd_bus_get_events(bus);
@@ -72,8 +74,8 @@ bool waitForBus(sd_bus* bus, int wakeFd, bool posted) {
     fds[1].fd = wakeFd;
     fds[1].events = POLLIN;
     std::uint64_t deadline = 0;
-    int timeoutMs = posted ? 0 : -1;
-    if (!posted && sd_bus_get_timeout(bus, &deadline) > 0 && deadline != UINT64_MAX) {
+    int timeoutMs = -1;
+    if (sd_bus_get_timeout(bus, &deadline) > 0 && deadline != UINT64_MAX) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         const std::uint64_t nowUs = static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
@@ -81,14 +83,15 @@ bool waitForBus(sd_bus* bus, int wakeFd, bool posted) {
         timeoutMs = deadline <= nowUs ? 0 : static_cast<int>((deadline - nowUs + 999) / 1000);
     }
     const int r = poll(fds, 2, timeoutMs);
-    if (r < 0 && errno != EINTR) {
-        return false;
+    if (r < 0) {
+        failed = errno != EINTR;
+        return true;
     }
     if (fds[1].revents & POLLIN) {
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t got = read(wakeFd, &count, sizeof count);
     }
-    return true;
+    return r == 0 || fds[0].revents != 0;
 }
 
 }  // namespace
@@ -103,8 +106,10 @@ BusConnection::BusConnection(Options options, CallHandler onCall, ClosedHandler 
         uniqueName_ = unique;
     }
     sd_bus_slot* slot = nullptr;
-    int r = sd_bus_add_fallback(bus_.get(), &slot, "/", &BusConnection::onMessage, this);
-    fallbackSlot_.reset(slot);
+    // A filter sees every message before sd-bus looks for an object: the bridge serves every path,
+    // and a fallback at "/" would cost a look-up for each prefix of each call's path.
+    int r = sd_bus_add_filter(bus_.get(), &slot, &BusConnection::onMessage, this);
+    filterSlot_.reset(slot);
     if (r >= 0) {
         slot = nullptr;
         r = sd_bus_match_signal(bus_.get(), &slot, "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -132,7 +137,7 @@ BusConnection::~BusConnection() {
     stop();
     failPending();
     ownerSlot_.reset();
-    fallbackSlot_.reset();
+    filterSlot_.reset();
 }
 
 void BusConnection::start() {
@@ -153,12 +158,20 @@ void BusConnection::stop() {
     }
 }
 
+void BusConnection::recycle(std::shared_ptr<IncomingCall> call) {
+    callPool_.give(std::move(call));
+}
+
 void BusConnection::post(Outgoing message) {
+    bool sleeping = false;
     {
         std::lock_guard<std::mutex> lock(outboxLock_);
         outbox_.push_back(std::move(message));
+        sleeping = std::exchange(sleeping_, false);
     }
-    wake();
+    if (sleeping) {
+        wake();  // a bus thread that is awake sends it before it waits again
+    }
 }
 
 void BusConnection::wake() {
@@ -211,8 +224,8 @@ void BusConnection::refuse(sd_bus_message* call, const char* name, const std::st
 bool BusConnection::admit(sd_bus_message* message) {
     const char* sender = sd_bus_message_get_sender(message);
     const std::optional<uid_t> uid = sender ? callerUid(sender) : std::nullopt;
-    const std::string uidText = uid ? std::to_string(uid.value()) : std::string("(unknown)");
     if (!uid || options_.allowedUids.count(uid.value()) == 0) {
+        const std::string uidText = uid ? std::to_string(uid.value()) : std::string("(unknown)");
         std::string allowed;
         for (uid_t each : options_.allowedUids) {
             allowed += (allowed.empty() ? "" : ", ") + std::to_string(each);
@@ -238,23 +251,28 @@ bool BusConnection::admit(sd_bus_message* message) {
 }
 
 int BusConnection::handle(sd_bus_message* message) {
-    if (!sd_bus_message_is_method_call(message, nullptr, nullptr)) {
+    // Signals go on to the matches, org.freedesktop.DBus.Peer to sd-bus, which answers it itself.
+    if (!sd_bus_message_is_method_call(message, nullptr, nullptr) ||
+        sd_bus_message_is_method_call(message, kPeerInterface, nullptr)) {
         return 0;
     }
     if (!admit(message)) {
         return 1;
     }
-    IncomingCall call;
-    const auto text = [](const char* value) { return std::string(value ? value : ""); };
-    call.sender = text(sd_bus_message_get_sender(message));
-    call.path = text(sd_bus_message_get_path(message));
-    call.interface = text(sd_bus_message_get_interface(message));
-    call.member = text(sd_bus_message_get_member(message));
-    call.signature = text(sd_bus_message_get_signature(message, 1));
+    std::shared_ptr<IncomingCall> call = callPool_.take();
+    const auto text = [](std::string& into, const char* value) { into.assign(value ? value : ""); };
+    text(call->sender, sd_bus_message_get_sender(message));
+    text(call->path, sd_bus_message_get_path(message));
+    text(call->interface, sd_bus_message_get_interface(message));
+    text(call->member, sd_bus_message_get_member(message));
+    text(call->signature, sd_bus_message_get_signature(message, 1));
     BusWire::ReadBudget budget;
     budget.limit =
         options_.maxPendingBytes > pendingBytes_ ? options_.maxPendingBytes - pendingBytes_ : 0;
-    const int r = BusWire::readArguments(message, call.arguments, budget);
+    const int r = BusWire::readArguments(message, call->arguments, budget);
+    if (r < 0) {
+        callPool_.give(std::move(call));
+    }
     if (r == -E2BIG) {
         refuse(message, BusErrors::kLimitsExceeded,
                "The calls in progress would hold more than " +
@@ -265,10 +283,17 @@ int BusConnection::handle(sd_bus_message* message) {
         refuse(message, BusErrors::kInvalidArgs, "The arguments cannot be read: " + errnoText(r));
         return 1;
     }
-    call.id = nextCallId_++;
+    call->id = nextCallId_++;
     pendingBytes_ += budget.used;
-    calls_.emplace(call.id,
-                   Pending{detail::MessageHandle(sd_bus_message_ref(message)), budget.used});
+    Pending pending{detail::MessageHandle(sd_bus_message_ref(message)), budget.used};
+    if (spareCall_.empty()) {
+        calls_.emplace(call->id, std::move(pending));
+    } else {
+        // The node of an answered call: no allocation per call.
+        spareCall_.key() = call->id;
+        spareCall_.mapped() = std::move(pending);
+        calls_.insert(std::move(spareCall_));
+    }
     pending_.store(calls_.size(), std::memory_order_relaxed);
     onCall_(std::move(call));
     return 1;
@@ -326,11 +351,11 @@ void BusConnection::send(const Outgoing& out) {
     if (found == calls_.end()) {
         return;
     }
-    Pending pending = std::move(found->second);
-    calls_.erase(found);
-    pendingBytes_ -= pending.bytes;
+    spareCall_ = calls_.extract(found);
+    pendingBytes_ -= spareCall_.mapped().bytes;
     pending_.store(calls_.size(), std::memory_order_relaxed);
-    answer(pending.message.get(), out);
+    answer(spareCall_.mapped().message.get(), out);
+    spareCall_.mapped().message.reset();
 }
 
 void BusConnection::failPending() {
@@ -358,43 +383,58 @@ void BusConnection::failQueued() {
 }
 
 void BusConnection::drainOutbox() {
-    std::vector<Outgoing> batch;
     {
         std::lock_guard<std::mutex> lock(outboxLock_);
-        batch.swap(outbox_);
+        sleeping_ = false;
+        sending_.swap(outbox_);  // both keep their capacity: no allocation per message
     }
-    for (const Outgoing& out : batch) {
+    for (const Outgoing& out : sending_) {
         send(out);
     }
+    sending_.clear();
 }
 
-// Waits for the bus or for something posted; false when waiting failed.
-bool BusConnection::waitForWork() {
-    bool posted = false;
+// Waits for the bus or for something posted; true when the bus is due. When something is posted
+// already it returns at once, and the bus is due when it said it may have more (`more`).
+// `failed` tells that waiting failed.
+bool BusConnection::waitForWork(bool more, bool& failed) {
     {
         std::lock_guard<std::mutex> lock(outboxLock_);
-        posted = !outbox_.empty();
+        if (!outbox_.empty()) {
+            return more;
+        }
+        sleeping_ = true;  // from now on `post` wakes the poll below
     }
-    return waitForBus(bus_.get(), wakeFd_.get(), posted);
+    return waitForBus(bus_.get(), wakeFd_.get(), failed);
 }
 
+// sd-bus is asked to process only when it is due: its descriptor is ready, or its timeout has
+// passed (sd-bus makes it zero while it holds messages read and not processed yet). So neither
+// a call just handed on nor an answer just sent costs a read of the bus that finds nothing.
 void BusConnection::run() {
     std::string reason;
+    bool busDue = true;
     while (!stopping_.load()) {
         drainOutbox();
         if (refusing_.load() && !queuedFailed_) {
             queuedFailed_ = true;
             failQueued();
         }
-        const int r = sd_bus_process(bus_.get(), nullptr);
-        if (r < 0) {
-            reason = "the bus connection failed: " + errnoText(r);
-            break;
+        bool more = false;
+        if (busDue) {
+            const int r = sd_bus_process(bus_.get(), nullptr);
+            if (r < 0) {
+                reason = "the bus connection failed: " + errnoText(r);
+                break;
+            }
+            if (r > 0 && sd_bus_is_open(bus_.get()) <= 0) {
+                continue;  // closing: processing again ends in the connection's error
+            }
+            more = r > 0;
         }
-        if (r > 0) {
-            continue;
-        }
-        if (!waitForWork()) {
+        bool failed = false;
+        busDue = waitForWork(more, failed);
+        if (failed) {
             reason = std::string("waiting for the bus failed: ") + std::strerror(errno);
             break;
         }

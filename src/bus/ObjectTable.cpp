@@ -113,8 +113,8 @@ std::optional<BusFailure> ObjectTable::resolve(const std::string& path, BusTarge
         }
         return std::nullopt;
     }
-    if (path == BusPaths::kObjects ||
-        path.compare(0, BusPaths::kObjects.size() + 1, BusPaths::kObjects + "/") == 0) {
+    if (path.compare(0, BusPaths::kObjects.size(), BusPaths::kObjects) == 0 &&
+        (path.size() == BusPaths::kObjects.size() || path[BusPaths::kObjects.size()] == '/')) {
         return resolveObject(path, target);
     }
     auto found = servicesByPath_.find(path);

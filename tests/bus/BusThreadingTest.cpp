@@ -1,5 +1,6 @@
-// Threads: a slow call holds up only the calls behind it on the dispatcher thread, and a caller
-// that disconnects mid-call loses nothing on the server side.
+// Threads: a slow call holds up only the calls behind it on the dispatcher thread, a caller that
+// disconnects mid-call loses nothing on the server side, and calls the bus thread has read ahead
+// are answered without waiting for more traffic.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 
 #include "BusWorld.h"
+#include "SdBusClient.h"
 
 namespace bustest {
 namespace {
@@ -74,6 +76,25 @@ TEST(BusThreading, ACallerThatDisconnectsMidCallLosesNothingOnTheServer) {
     EXPECT_EQ(pending.out, "u 1\n") << "the Get itself is the one pending call";
     auto bump = world.busctl({"call", kDest, kProbe, kProbeInterface, "bump"});
     EXPECT_EQ(bump.out, "i 2\n") << bump.describe();
+    EXPECT_EQ(world.stopBridge(), 0);
+}
+
+// The first call of a new caller makes the bus thread ask the daemon for the caller's uid; the
+// calls sent right behind it arrive during that question and wait, read, inside the bridge's
+// connection. Each must still be answered, in order, although nothing more comes on the bus.
+TEST(BusThreading, CallsReadAheadDuringTheCallersUidLookupAreAllAnsweredInOrder) {
+    BusWorld world;
+    SdBusClient client(world.address());
+    std::vector<std::shared_ptr<SdBusClient::Reply>> replies;
+    for (int i = 0; i < 16; ++i)
+        replies.push_back(client.send(kProbe, kProbeInterface, "bump"));
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        client.wait(replies[i]);
+        ASSERT_TRUE(replies[i]->ok()) << i << ": " << replies[i]->errorName;
+        int value = 0;
+        ASSERT_GE(sd_bus_message_read(replies[i]->message.get(), "i", &value), 0);
+        EXPECT_EQ(value, static_cast<int>(i) + 1);
+    }
     EXPECT_EQ(world.stopBridge(), 0);
 }
 

@@ -17,6 +17,7 @@
 
 #include "bus/internal/BusMessages.h"
 #include "bus/internal/BusOutbox.h"
+#include "bus/internal/IncomingCallPool.h"
 #include "bus/internal/SdBusHandles.h"
 
 namespace PlexaUnified::Bus {
@@ -33,8 +34,8 @@ namespace PlexaUnified::Bus {
 // replaced by an error with a fixed text. A call whose caller has gone away is still answered
 // (the bus drops the answer).
 //
-// Thread-safety: `post`, `pendingCalls`, `requestStop`, `setRunning` and `stop` are thread-safe;
-// construction and `start` on one thread before sharing.
+// Thread-safety: `post`, `recycle`, `pendingCalls`, `requestStop`, `setRunning` and `stop` are
+// thread-safe; construction and `start` on one thread before sharing.
 class BusConnection : public BusOutbox {
 public:
     struct Options {
@@ -44,7 +45,8 @@ public:
         std::size_t maxPendingCalls = 1024;
         std::size_t maxPendingBytes = 256u << 20;
     };
-    using CallHandler = std::function<void(IncomingCall call)>;
+    // Takes a call the connection filled; hand it back through `recycle` once it is answered.
+    using CallHandler = std::function<void(std::shared_ptr<IncomingCall> call)>;
     using ClosedHandler = std::function<void(const std::string& reason)>;
 
     // Connects and owns the name. Throws std::runtime_error whose message says what failed.
@@ -66,6 +68,8 @@ public:
 
     // Queues an answer or a signal for the bus thread.
     void post(Outgoing message) override;
+    // Takes back a call the call handler got, once it is answered, for reuse; any thread.
+    void recycle(std::shared_ptr<IncomingCall> call);
 
     // Calls received and not yet answered.
     std::size_t pendingCalls() const { return pending_.load(std::memory_order_relaxed); }
@@ -82,7 +86,7 @@ private:
     int handle(sd_bus_message* message);
     bool admit(sd_bus_message* message);
     void run();
-    bool waitForWork();
+    bool waitForWork(bool more, bool& failed);
     void drainOutbox();
     void send(const Outgoing& message);
     void sendSignal(const Outgoing& message);
@@ -97,7 +101,7 @@ private:
     CallHandler onCall_;
     ClosedHandler onClosed_;
     detail::BusHandle bus_;
-    detail::SlotHandle fallbackSlot_;
+    detail::SlotHandle filterSlot_;
     detail::SlotHandle ownerSlot_;
     detail::FileDescriptor wakeFd_;
     std::string uniqueName_;
@@ -107,14 +111,19 @@ private:
     std::atomic<std::size_t> pending_{0};
     std::atomic<std::uint64_t> running_{0};
 
+    IncomingCallPool callPool_;
+
     std::mutex outboxLock_;
     std::vector<Outgoing> outbox_;
+    bool sleeping_ = false;  // the bus thread waits, or is about to: `post` must wake it
 
     // Bus thread only.
+    std::vector<Outgoing> sending_;  // the batch being sent, swapped with `outbox_`
     std::uint64_t nextCallId_ = 1;
     std::size_t pendingBytes_ = 0;
     bool queuedFailed_ = false;
     std::unordered_map<std::uint64_t, Pending> calls_;
+    std::unordered_map<std::uint64_t, Pending>::node_type spareCall_;  // reused for the next call
     std::unordered_map<std::string, std::optional<uid_t>> senderUids_;
 };
 
