@@ -29,8 +29,8 @@ public:
     /// constructors); a null pointer stores the empty text.
     explicit ReturnValue(const char* returnType);
     /// Stores the type text given with its length (no length to count; a literal's or a
-    /// `std::string_view`'s), made in place.
-    explicit ReturnValue(std::string_view returnType) : returnType_(returnType) {}
+    /// `std::string_view`'s), made in place; flattened, so a short text is copied inline.
+    [[gnu::flatten]] explicit ReturnValue(std::string_view returnType) : returnType_(returnType) {}
     /// Copyable and movable.
     ///@{
     ReturnValue(const ReturnValue&) = default;
