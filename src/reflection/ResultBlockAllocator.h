@@ -54,6 +54,12 @@ struct ResultBlockAllocator {
         else
             std::allocator<T>().deallocate(p, n);
     }
+    /// Ends the life of an object this allocator's block holds: an object of exactly the class
+    /// allocate_shared made there, so its own destructor is called without a virtual dispatch.
+    template <typename U>
+    void destroy(U* p) noexcept {
+        p->U::~U();
+    }
     template <typename U>
     bool operator==(const ResultBlockAllocator<U>&) const noexcept {
         return true;

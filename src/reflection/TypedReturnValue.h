@@ -91,7 +91,7 @@ inline TypedReturnValue<T>::TypedReturnValue(std::string_view returnType, T valu
     : NonListReturnValue(returnType), value_(std::move(value)) {}
 
 template <typename T>
-TypedReturnValue<T>::~TypedReturnValue() = default;
+inline TypedReturnValue<T>::~TypedReturnValue() = default;
 
 // Inline as well: the caller builds the result in the recycled block itself.
 template <typename T>
