@@ -221,6 +221,31 @@ void BM_MakeIntReturnValueRecycled(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeIntReturnValueRecycled);
 
+// The other step of a hand-written method: reading two int arguments, as existing plug-ins do
+// (at(): a handle copied per argument, then a dynamic cast) and with the adapter.
+void BM_ReadTwoIntsAtDynamicCast(benchmark::State& state) {
+    auto parameters = twoInts();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parameters);
+        const auto* a = dynamic_cast<const ActualParameter<int>*>(parameters->at(0).get());
+        const auto* b = dynamic_cast<const ActualParameter<int>*>(parameters->at(1).get());
+        int sum = a->getParameterValue() + b->getParameterValue();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ReadTwoIntsAtDynamicCast);
+
+void BM_ReadTwoIntsTypedArguments(benchmark::State& state) {
+    auto parameters = twoInts();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parameters);
+        const TypedArguments<int, int> arguments(parameters);
+        int sum = arguments ? arguments.value<0>() + arguments.value<1>() : 0;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ReadTwoIntsTypedArguments);
+
 void BM_DirectVirtualCall(benchmark::State& state) {
     auto calculator = std::make_shared<Calculator>();
     Calculator* target = calculator.get();

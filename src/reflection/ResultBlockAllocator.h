@@ -9,7 +9,9 @@
 
 namespace PlexaUnified::detail {
 
-/// The size of a recycled result block: a scalar result with its reference counts fits.
+/// The size of a recycled result block: a scalar result with its reference counts fits. Code
+/// compiled against this header decides with it which objects go into a block, so the blocks of
+/// later versions may grow, never shrink.
 inline constexpr std::size_t kResultBlockSize = 96;
 
 /// The most spare blocks one thread keeps.
