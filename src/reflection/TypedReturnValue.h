@@ -53,7 +53,9 @@ public:
 
     /// A new value, as `std::make_shared<TypedReturnValue<T>>(returnType, value)` makes it, in a
     /// recycled block; the handle may be copied and released on any thread like any other.
-    /// Defined for the ten scalar instances the framework exports. Thread-safe.
+    /// Inline, so the calling code builds the result itself: like a `make_shared` block, the
+    /// result's reference-count block belongs to that code's library, so release the result
+    /// before that library is unloaded. Thread-safe.
     ///@{
     static std::shared_ptr<TypedReturnValue> make(std::string returnType, T value);
     static std::shared_ptr<TypedReturnValue> make(const char* returnType, T value);
