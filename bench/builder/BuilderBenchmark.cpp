@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "reflection/ActualParameter.h"
@@ -20,6 +21,7 @@
 #include "reflection/ReflectionBuilder.h"
 #include "reflection/Reflector.h"
 #include "reflection/ReflectorFactory.h"
+#include "reflection/TypedArguments.h"
 #include "reflection/TypedReturnValue.h"
 #include "reflection/UnifiedCallback.h"
 
@@ -72,18 +74,44 @@ private:
     Binary fn_;
 };
 
-class HandWrittenReflector : public Reflector {
+// The hand-written method with the adapter for hand-written members: TypedArguments reads the
+// arguments the builder's way, TypedReturnValue<T>::make makes the result.
+class HandWrittenAdapterMethod : public Method {
 public:
-    explicit HandWrittenReflector(const std::shared_ptr<Calculator>& target) {
+    HandWrittenAdapterMethod(std::shared_ptr<Calculator> target, const std::string& name, Binary fn)
+        : Method("int", "int a, int b", name), target_(std::move(target)), fn_(fn) {}
+
+    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
+        return TypedArguments<int, int>(parameters).matches();
+    }
+
+    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
+        const TypedArguments<int, int> arguments(parameters);
+        if (!arguments)
+            throw std::invalid_argument("the parameters do not suit");
+        return TypedReturnValue<int>::make(
+            "int", ((*target_).*fn_)(arguments.value<0>(), arguments.value<1>()));
+    }
+
+private:
+    std::shared_ptr<Calculator> target_;
+    Binary fn_;
+};
+
+template <class M>
+class HandWrittenReflectorOf : public Reflector {
+public:
+    explicit HandWrittenReflectorOf(const std::shared_ptr<Calculator>& target) {
         for (const auto& [name, fn] : {std::pair<const char*, Binary>{"add", &Calculator::add},
                                        {"subtract", &Calculator::subtract},
                                        {"multiply", &Calculator::multiply},
                                        {"maximum", &Calculator::maximum},
                                        {"minimum", &Calculator::minimum}})
-            Methods()->addMethod(std::make_shared<HandWrittenMethod>(target, name, fn));
+            Methods()->addMethod(std::make_shared<M>(target, name, fn));
     }
     std::shared_ptr<FormalParameter> toFormalParameter() override { return {}; }
 };
+using HandWrittenReflector = HandWrittenReflectorOf<HandWrittenMethod>;
 
 void reflectCalculator() {
     static const bool done = [] {
@@ -138,6 +166,18 @@ void BM_HandWrittenGetMethodInvoke(benchmark::State& state) {
 void BM_BuilderGetMethodInvoke(benchmark::State& state) {
     auto calculator = std::make_shared<Calculator>();
     lookupAndInvoke(state, builderReflector(calculator));
+}
+
+void BM_HandWrittenAdapterGetMethodInvoke(benchmark::State& state) {
+    auto calculator = std::make_shared<Calculator>();
+    lookupAndInvoke(state,
+                    std::make_shared<HandWrittenReflectorOf<HandWrittenAdapterMethod>>(calculator));
+}
+
+void BM_HandWrittenAdapterCachedInvoke(benchmark::State& state) {
+    auto calculator = std::make_shared<Calculator>();
+    cachedInvoke(state,
+                 std::make_shared<HandWrittenReflectorOf<HandWrittenAdapterMethod>>(calculator));
 }
 
 void BM_HandWrittenCachedInvoke(benchmark::State& state) {
@@ -204,6 +244,8 @@ void registerAll() {
     add("BM_HandWrittenGetMethodInvoke", BM_HandWrittenGetMethodInvoke);
     add("BM_BuilderGetMethodInvoke", BM_BuilderGetMethodInvoke);
     add("BM_HandWrittenCachedInvoke", BM_HandWrittenCachedInvoke);
+    add("BM_HandWrittenAdapterGetMethodInvoke", BM_HandWrittenAdapterGetMethodInvoke);
+    add("BM_HandWrittenAdapterCachedInvoke", BM_HandWrittenAdapterCachedInvoke);
     add("BM_BuilderCachedInvoke", BM_BuilderCachedInvoke);
     add("BM_HandWrittenMakeReflector", BM_HandWrittenMakeReflector);
     add("BM_BuilderMakeReflector", BM_BuilderMakeReflector);

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "reflection/ParametersCollection.h"
 #include "reflection/Reflector.h"
 #include "reflection/ToFormalParameterConversions.h"
+#include "reflection/TypedArguments.h"
 #include "reflection/TypedReturnValue.h"
 
 #if PLEXA_BENCH_WITH_RTTR
@@ -92,6 +94,30 @@ private:
     Binary fn_;
 };
 
+// The same method written with the adapter for hand-written members (TypedArguments): the
+// arguments read the builder's way, the result made with TypedReturnValue<T>::make.
+class AdapterBinaryMethod : public Method {
+public:
+    AdapterBinaryMethod(std::shared_ptr<Calculator> target, const std::string& name, Binary fn)
+        : Method("int", "int a, int b", name), target_(std::move(target)), fn_(fn) {}
+
+    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
+        return TypedArguments<int, int>(parameters).matches();
+    }
+
+    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
+        const TypedArguments<int, int> arguments(parameters);
+        if (!arguments)
+            throw std::invalid_argument("the parameters do not suit");
+        return TypedReturnValue<int>::make(
+            "int", ((*target_).*fn_)(arguments.value<0>(), arguments.value<1>()));
+    }
+
+private:
+    std::shared_ptr<Calculator> target_;
+    Binary fn_;
+};
+
 template <typename M>
 class CalculatorReflectorOf : public Reflector {
 public:
@@ -143,6 +169,20 @@ void BM_ReflectedCallLean(benchmark::State& state) {
 }
 BENCHMARK(BM_ReflectedCallLean);
 
+// By name, on methods written with the adapter (TypedArguments).
+void BM_ReflectedCallAdapter(benchmark::State& state) {
+    CalculatorReflectorOf<AdapterBinaryMethod> reflector(std::make_shared<Calculator>());
+    std::shared_ptr<PlexaUnified::Methods> methods = reflector.Methods();
+    auto parameters = twoInts();
+    const std::string name = "add";
+    for (auto _ : state) {
+        std::shared_ptr<Method> method = methods->getMethod(name, parameters);
+        std::shared_ptr<ReturnValue> result = method->invoke(parameters);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_ReflectedCallAdapter);
+
 // The method looked up once, then invoked with its arguments (a caller that caches it).
 template <typename M>
 void BM_ReflectedCallCached(benchmark::State& state) {
@@ -156,6 +196,7 @@ void BM_ReflectedCallCached(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_ReflectedCallCached, BinaryMethod);
 BENCHMARK_TEMPLATE(BM_ReflectedCallCached, LeanBinaryMethod);
+BENCHMARK_TEMPLATE(BM_ReflectedCallCached, AdapterBinaryMethod);
 
 // The step a reflected call cannot leave out: invoke() hands back its result as a
 // std::shared_ptr<ReturnValue>, one heap block per call (RTTR returns a variant by value).
@@ -179,6 +220,31 @@ void BM_MakeIntReturnValueRecycled(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MakeIntReturnValueRecycled);
+
+// The other step of a hand-written method: reading two int arguments, as existing plug-ins do
+// (at(): a handle copied per argument, then a dynamic cast) and with the adapter.
+void BM_ReadTwoIntsAtDynamicCast(benchmark::State& state) {
+    auto parameters = twoInts();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parameters);
+        const auto* a = dynamic_cast<const ActualParameter<int>*>(parameters->at(0).get());
+        const auto* b = dynamic_cast<const ActualParameter<int>*>(parameters->at(1).get());
+        int sum = a->getParameterValue() + b->getParameterValue();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ReadTwoIntsAtDynamicCast);
+
+void BM_ReadTwoIntsTypedArguments(benchmark::State& state) {
+    auto parameters = twoInts();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parameters);
+        const TypedArguments<int, int> arguments(parameters);
+        int sum = arguments ? arguments.value<0>() + arguments.value<1>() : 0;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ReadTwoIntsTypedArguments);
 
 void BM_DirectVirtualCall(benchmark::State& state) {
     auto calculator = std::make_shared<Calculator>();

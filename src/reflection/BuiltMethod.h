@@ -18,6 +18,7 @@
 #include "reflection/ParametersCollection.h"
 #include "reflection/ReflectedType.h"
 #include "reflection/ReturnValue.h"
+#include "reflection/TypedArguments.h"
 #include "reflection/VoidReturnValue.h"
 
 namespace PlexaUnified {
@@ -27,13 +28,10 @@ namespace detail {
 template <class A>
 using Reflected = ReflectedType<std::remove_cvref_t<A>>;
 
-/// The parameter at `index` as the ActualParameter class C++ type `A` arrives in, or null.
-template <class A>
-const typename Reflected<A>::Parameter* parameterAs(const ParametersCollection& parameters,
-                                                    int index) {
-    // No handle taken, one type-identity comparison for the usual exact class.
-    return actualParameterCast<typename Reflected<A>::Parameter::ValueType>(parameters.get(index));
-}
+/// The arguments of a call to a member taking `A...`, read without a handle taken and with one
+/// type-identity comparison per argument of the usual exact class.
+template <class... A>
+using TypedArgumentsOf = TypedArguments<typename Reflected<A>::Parameter::ValueType...>;
 
 /// "string displayName, string email": the parameters text hand-written methods carry.
 inline std::string parametersText(const std::vector<ParameterSignature>& parameters) {
@@ -121,49 +119,45 @@ public:
           when_(std::move(when)) {}
 
     bool accepts(const T& object, const ParametersCollection* parameters) const override {
-        const int count = parameters ? parameters->size() : 0;
-        if (count != static_cast<int>(sizeof...(A)))
+        const detail::TypedArgumentsOf<A...> typed(parameters);
+        if (!typed)
             return false;
         if constexpr (sizeof...(A) == 0)
             return detail::holds(when_, object);
         else
-            return acceptsAll(object, *parameters, std::index_sequence_for<A...>());
+            return acceptsAll(object, typed, std::index_sequence_for<A...>());
     }
 
     std::shared_ptr<ReturnValue> invoke(T& object,
                                         const ParametersCollection* parameters) const override {
-        const int count = parameters ? parameters->size() : 0;
-        if (count != static_cast<int>(sizeof...(A)))
+        const detail::TypedArgumentsOf<A...> typed(parameters);
+        if (!typed)
             refuse();
         if constexpr (sizeof...(A) == 0)
             return call(object);
         else
-            return invokeAll(object, *parameters, std::index_sequence_for<A...>());
+            return invokeAll(object, typed, std::index_sequence_for<A...>());
     }
 
 private:
     template <std::size_t... I>
-    bool acceptsAll(const T& object, const ParametersCollection& parameters,
+    bool acceptsAll(const T& object, const detail::TypedArgumentsOf<A...>& typed,
                     std::index_sequence<I...>) const {
-        const std::tuple typed{detail::parameterAs<A>(parameters, static_cast<int>(I))...};
-        if (!((std::get<I>(typed) && detail::Reflected<A>::valid(*std::get<I>(typed), false)) &&
-              ...))
+        if (!(detail::Reflected<A>::valid(typed.template parameter<I>(), false) && ...))
             return false;
         if constexpr (std::is_null_pointer_v<When>)
             return true;
         else
             return detail::holds(when_, object,
-                                 detail::Reflected<A>::value(*std::get<I>(typed))...);
+                                 detail::Reflected<A>::value(typed.template parameter<I>())...);
     }
 
     template <std::size_t... I>
-    std::shared_ptr<ReturnValue> invokeAll(T& object, const ParametersCollection& parameters,
+    std::shared_ptr<ReturnValue> invokeAll(T& object, const detail::TypedArgumentsOf<A...>& typed,
                                            std::index_sequence<I...>) const {
-        const std::tuple typed{detail::parameterAs<A>(parameters, static_cast<int>(I))...};
-        if (!((std::get<I>(typed) && detail::Reflected<A>::valid(*std::get<I>(typed), false)) &&
-              ...))
+        if (!(detail::Reflected<A>::valid(typed.template parameter<I>(), false) && ...))
             refuse();
-        return call(object, detail::Reflected<A>::value(*std::get<I>(typed))...);
+        return call(object, detail::Reflected<A>::value(typed.template parameter<I>())...);
     }
 
     template <class... V>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "foundation/Export.h"
 #include "reflection/ReturnValue.h"
@@ -19,6 +20,8 @@ public:
     explicit NonListReturnValue(std::string returnType);
     /// The same, from a literal.
     explicit NonListReturnValue(const char* returnType);
+    /// The same, from a text with its length.
+    explicit NonListReturnValue(std::string_view returnType) : ReturnValue(returnType) {}
     /// Copyable and movable.
     ///@{
     NonListReturnValue(const NonListReturnValue&) = default;

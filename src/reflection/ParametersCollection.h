@@ -10,6 +10,8 @@
 namespace PlexaUnified {
 
 class FormalParameter;
+template <class... V>
+class TypedArguments;
 
 /// The parameters handed to `Method::acceptsParameters`/`invoke` and `Property::setValue`, in
 /// call order.
@@ -38,6 +40,9 @@ public:
     int size() const;
 
 private:
+    template <class... V>
+    friend class TypedArguments;  // reads the list inline
+
     std::shared_ptr<std::vector<std::shared_ptr<FormalParameter>>> parameters_;
 };
 

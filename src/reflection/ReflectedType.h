@@ -159,8 +159,8 @@ struct ReflectedType<T> {
     static bool valid(const Parameter&, bool) { return true; }
     static T value(const Parameter& parameter) { return parameter.getParameterValue(); }
     static std::shared_ptr<ReturnValue> result(T value) {
-        // From the literal, in a recycled block.
-        return TypedReturnValue<T>::make(BuiltinValueType<T>::name.data(), std::move(value));
+        // From the literal with its length, in a recycled block.
+        return TypedReturnValue<T>::make(BuiltinValueType<T>::name, std::move(value));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "foundation/Export.h"
 
@@ -27,6 +28,9 @@ public:
     /// Stores the type text, made in place from a literal (no text to move through the chain of
     /// constructors); a null pointer stores the empty text.
     explicit ReturnValue(const char* returnType);
+    /// Stores the type text given with its length (no length to count; a literal's or a
+    /// `std::string_view`'s), made in place; flattened, so a short text is copied inline.
+    [[gnu::flatten]] explicit ReturnValue(std::string_view returnType) : returnType_(returnType) {}
     /// Copyable and movable.
     ///@{
     ReturnValue(const ReturnValue&) = default;

@@ -4,12 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "foundation/Export.h"
 #include "foundation/SecureString.h"
 #include "reflection/Long.h"
 #include "reflection/NonListReturnValue.h"
+#include "reflection/ResultBlockAllocator.h"
 
 namespace PlexaUnified {
 
@@ -38,6 +40,8 @@ public:
     TypedReturnValue(std::string returnType, T value);
     /// The same, with the type text made in place from a literal.
     TypedReturnValue(const char* returnType, T value);
+    /// The same, from a type text with its length.
+    TypedReturnValue(std::string_view returnType, T value);
     /// Copyable and movable.
     ///@{
     TypedReturnValue(const TypedReturnValue&) = default;
@@ -49,10 +53,13 @@ public:
 
     /// A new value, as `std::make_shared<TypedReturnValue<T>>(returnType, value)` makes it, in a
     /// recycled block; the handle may be copied and released on any thread like any other.
-    /// Defined for the ten scalar instances the framework exports. Thread-safe.
+    /// Inline, so the calling code builds the result itself: like a `make_shared` block, the
+    /// result's reference-count block belongs to that code's library, so release the result
+    /// before that library is unloaded. Thread-safe.
     ///@{
     static std::shared_ptr<TypedReturnValue> make(std::string returnType, T value);
     static std::shared_ptr<TypedReturnValue> make(const char* returnType, T value);
+    static std::shared_ptr<TypedReturnValue> make(std::string_view returnType, T value);
     ///@}
 
     /// The type text given at construction.
@@ -69,16 +76,47 @@ private:
     T value_;
 };
 
+// The constructors are inline, so that code making a result builds it without a call into the
+// framework library; the library still exports the instances it compiles.
 template <typename T>
-TypedReturnValue<T>::TypedReturnValue(std::string returnType, T value)
+inline TypedReturnValue<T>::TypedReturnValue(std::string returnType, T value)
     : NonListReturnValue(std::move(returnType)), value_(std::move(value)) {}
 
+// A null pointer stores the empty text, as NonListReturnValue(const char*) does.
 template <typename T>
-TypedReturnValue<T>::TypedReturnValue(const char* returnType, T value)
+inline TypedReturnValue<T>::TypedReturnValue(const char* returnType, T value)
+    : NonListReturnValue(returnType ? std::string_view(returnType) : std::string_view()),
+      value_(std::move(value)) {}
+
+template <typename T>
+inline TypedReturnValue<T>::TypedReturnValue(std::string_view returnType, T value)
     : NonListReturnValue(returnType), value_(std::move(value)) {}
 
 template <typename T>
-TypedReturnValue<T>::~TypedReturnValue() = default;
+inline TypedReturnValue<T>::~TypedReturnValue() = default;
+
+// Inline as well: the caller builds the result in the recycled block itself.
+template <typename T>
+inline std::shared_ptr<TypedReturnValue<T>> TypedReturnValue<T>::make(std::string returnType,
+                                                                      T value) {
+    return std::allocate_shared<TypedReturnValue<T>>(
+        detail::ResultBlockAllocator<TypedReturnValue<T>>(), std::move(returnType),
+        std::move(value));
+}
+
+template <typename T>
+inline std::shared_ptr<TypedReturnValue<T>> TypedReturnValue<T>::make(const char* returnType,
+                                                                      T value) {
+    return std::allocate_shared<TypedReturnValue<T>>(
+        detail::ResultBlockAllocator<TypedReturnValue<T>>(), returnType, std::move(value));
+}
+
+template <typename T>
+inline std::shared_ptr<TypedReturnValue<T>> TypedReturnValue<T>::make(std::string_view returnType,
+                                                                      T value) {
+    return std::allocate_shared<TypedReturnValue<T>>(
+        detail::ResultBlockAllocator<TypedReturnValue<T>>(), returnType, std::move(value));
+}
 
 template <typename T>
 std::string TypedReturnValue<T>::getReturnType() {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "ReflectionProbeTypes.h"
@@ -91,6 +92,32 @@ TEST(CrossBoundaryCast, PluginMadeValuesAreRecognisedByTheFramework) {
     EXPECT_EQ(ReflectionTypeConversion::ReturnTypeToStringConversions::GetReturnValueAsString(
                   values.at(1)),
               "0");
+}
+
+// Results the plug-in builds itself in recycled blocks (make is inline) are the framework's
+// classes too, and go back to the blocks of whichever thread releases them.
+TEST(CrossBoundaryCast, PluginMadeRecycledResultsAreTheFrameworksAndMayBeReleasedAnywhere) {
+    auto makeRecycled = entry<MakeReturnValues>("ReflectionProbe_makeRecycledReturnValues");
+    ASSERT_TRUE(makeRecycled);
+    ReturnValues values;
+    makeRecycled(values);
+    ASSERT_EQ(values.size(), kScalarCount);
+    EXPECT_EQ(
+        recogniseReturnValuesHere<ScalarTypes>(values, std::make_index_sequence<kScalarCount>()),
+        kAllScalars);
+    for (const auto& value : values)
+        EXPECT_EQ(value->getReturnType(), "probe");
+    EXPECT_EQ(ReflectionTypeConversion::ReturnTypeToStringConversions::GetReturnValueAsString(
+                  values.at(1)),
+              "0");
+
+    ReturnValues fromThread;
+    std::thread maker([&] { makeRecycled(fromThread); });
+    maker.join();
+    std::thread releaser([&] { values.clear(); });
+    releaser.join();
+    fromThread.clear();  // made on an ended thread, released here
+    EXPECT_EQ(TypedReturnValue<int>::make("int", 5)->getReturnValue(), 5);
 }
 
 TEST(CrossBoundaryCast, FrameworkMadeValuesAreRecognisedByThePlugin) {

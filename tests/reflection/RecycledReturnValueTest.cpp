@@ -110,5 +110,41 @@ TEST(RecycledReturnValue, ResultsOutliveAndCrossTheThreadsThatMadeOrReleasedThem
     EXPECT_EQ(TypedReturnValue<int>::make("int", 9)->getReturnValue(), 9);
 }
 
+// A block remembers the spare list of the thread that handed it out; an ended thread's list
+// serves a later thread. Results of an ended thread, released by the thread that now holds its
+// list, by another one and by one that has made nothing, stay intact and free of races (the
+// thread sanitizer watches this test).
+TEST(RecycledReturnValue, ResultsOfAnEndedThreadMeetTheThreadThatTookOverItsList) {
+    std::vector<std::shared_ptr<TypedReturnValue<std::string>>> early;
+    std::thread first([&] {
+        for (int i = 0; i < kMany; ++i)
+            early.push_back(
+                TypedReturnValue<std::string>::make("string", "early " + std::to_string(i)));
+    });
+    first.join();
+    std::thread second([&] {
+        // Takes a list (most likely the first thread's), then releases half of the early
+        // results into it and makes new ones from it.
+        std::vector<std::shared_ptr<TypedReturnValue<int>>> own;
+        for (int i = 0; i < kMany; ++i)
+            own.push_back(TypedReturnValue<int>::make("int", i));
+        for (int i = 0; i < kMany / 2; ++i) {
+            EXPECT_EQ(early[static_cast<std::size_t>(i)]->getReturnValue(),
+                      "early " + std::to_string(i));
+            early[static_cast<std::size_t>(i)].reset();
+        }
+        for (int i = 0; i < kMany; ++i)
+            EXPECT_EQ(own[static_cast<std::size_t>(i)]->getReturnValue(), i);
+    });
+    second.join();
+    for (int i = kMany / 2; i < kMany; ++i)
+        EXPECT_EQ(early[static_cast<std::size_t>(i)]->getReturnValue(),
+                  "early " + std::to_string(i));
+    std::thread third([&] { early.resize(kMany * 3 / 4); });  // has made nothing
+    third.join();
+    early.clear();
+    EXPECT_EQ(TypedReturnValue<int>::make("int", 9)->getReturnValue(), 9);
+}
+
 }  // namespace
 }  // namespace PlexaUnified

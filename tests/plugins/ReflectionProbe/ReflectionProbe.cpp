@@ -55,6 +55,13 @@ void makeReturnValues(ReturnValues& out, std::index_sequence<I...>) {
 }
 
 template <typename Tuple, std::size_t... I>
+void makeRecycledReturnValues(ReturnValues& out, std::index_sequence<I...>) {
+    (out.push_back(TypedReturnValue<std::tuple_element_t<I, Tuple>>::make(
+         "probe", sampleValue<std::tuple_element_t<I, Tuple>>())),
+     ...);
+}
+
+template <typename Tuple, std::size_t... I>
 std::uint32_t recogniseParameters(const Parameters& in, std::index_sequence<I...>) {
     std::uint32_t mask = 0;
     ((mask |=
@@ -92,6 +99,10 @@ extern "C" PLEXA_EXPORT void ReflectionProbe_makeParameters(Parameters& out) {
 
 extern "C" PLEXA_EXPORT void ReflectionProbe_makeReturnValues(ReturnValues& out) {
     makeReturnValues<ScalarTypes>(out, kScalarIndices);
+}
+
+extern "C" PLEXA_EXPORT void ReflectionProbe_makeRecycledReturnValues(ReturnValues& out) {
+    makeRecycledReturnValues<ScalarTypes>(out, kScalarIndices);
 }
 
 extern "C" PLEXA_EXPORT std::uint32_t ReflectionProbe_recogniseParameters(const Parameters& in) {

@@ -40,6 +40,8 @@ using TypeInfos = std::vector<const std::type_info*>;
 using MakeParameters = void (*)(Parameters& out);
 // "ReflectionProbe_makeReturnValues": one TypedReturnValue per ScalarTypes entry, in that order.
 using MakeReturnValues = void (*)(ReturnValues& out);
+// "ReflectionProbe_makeRecycledReturnValues": the same, made with TypedReturnValue<T>::make
+// (inline here, so the plug-in's own code builds them in the framework's recycled blocks).
 // "ReflectionProbe_recogniseParameters": bit i set when in[i] casts to ActualParameter of type i.
 using RecogniseParameters = std::uint32_t (*)(const Parameters& in);
 // "ReflectionProbe_recogniseReturnValues": bit i set when in[i] casts to TypedReturnValue of type
