@@ -5,6 +5,7 @@
 #include <climits>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,12 @@ std::int64_t toMillis(std::int64_t nanos) {
 std::uint64_t currentThreadId() {
     return TovikCoreUtils::ThreadUtils::getCurrentThreadId();
 }
+
+// The information entries whose text never changes, made once: writing one costs the logger's
+// level test and nothing else when information entries are off, where composing it in a stream
+// would cost a stream's construction each time.
+const std::string kBackToSafeSize = "Task queue is back to a safe size";
+const std::string kBackToSafeSizeCleared = "Task queue is back to a safe size (cleared)";
 
 }  // namespace
 
@@ -291,8 +298,8 @@ void ServicesDispatcher::State::ensureUpdateAccess(std::string name) const {
 
 void ServicesDispatcher::clear() {
     if (state_->taskQueue.size() > kGuardSize) {
-        PLEXA_LOG_INFO(g_logger, kFile, "PlexaUnified::ServicesDispatcher::clear",
-                       "Task queue is back to a safe size (cleared)");
+        PlexaLog(g_logger, PLEXA_LOG_LEVEL_INFO, kFile, __LINE__,
+                 "PlexaUnified::ServicesDispatcher::clear", kBackToSafeSizeCleared);
     }
     state_->taskQueue.clear();
 }
@@ -333,8 +340,8 @@ inline std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int
         completionTime.store(0, std::memory_order_release);
     }
     if (remaining == kGuardSize) {
-        PLEXA_LOG_INFO(g_logger, kFile, "PlexaUnified::ServicesDispatcher::nextTask",
-                       "Task queue is back to a safe size");
+        PlexaLog(g_logger, PLEXA_LOG_LEVEL_INFO, kFile, __LINE__,
+                 "PlexaUnified::ServicesDispatcher::nextTask", kBackToSafeSize);
     }
     return task;
 }
