@@ -11,6 +11,7 @@
 
 #include "TovikCoreUtils/ThreadUtils.h"
 #include "common/processing/TaskQueue.h"
+#include "common/processing/internal/FutexLock.h"
 #include "common/processing/internal/RecycledFunctionTask.h"
 #include "foundation/BlockingTask.h"
 #include "foundation/Event.h"
@@ -122,7 +123,9 @@ struct ServicesDispatcher::State {
 
     // The dispatcher thread's own, written for every task; others read them only when the
     // watchdog or a snapshot looks closer.
-    alignas(64) mutable std::mutex taskInfoLock;
+    // The task-info lock: taken at every pick-up, so it is a lock taken and let go inline.
+    alignas(64) mutable std::atomic<int> taskInfoWord{0};
+    mutable Processing::FutexLock taskInfoLock{taskInfoWord};
     std::string lastTaskName;
 
     // Diagnostics: written by the dispatcher thread, read by snapshot().
@@ -309,7 +312,7 @@ int ServicesDispatcher::getQueueSize() const {
 }
 
 std::string ServicesDispatcher::getLastTaskName() const {
-    std::lock_guard<std::mutex> lock(state_->taskInfoLock);
+    std::lock_guard<Processing::FutexLock> lock(state_->taskInfoLock);
     return state_->lastTaskName;
 }
 
@@ -331,7 +334,7 @@ inline std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int
     // A time read before the take, but never before the task was queued.
     pickUp = std::max(now != 0 ? now : plexa::SteadyClock::now(), task->queuedTime);
     {
-        std::lock_guard<std::mutex> lock(taskInfoLock);
+        std::lock_guard<Processing::FutexLock> lock(taskInfoLock);
         if (inPlace != nullptr)
             lastTaskName.assign(*inPlace);
         else
@@ -429,7 +432,7 @@ void ServicesDispatcher::State::warnOnDispatcherThreadBusy(
     if (!mayDispatcherThreadBeBusy(seen))
         return;
 
-    std::lock_guard<std::mutex> lock(taskInfoLock);
+    std::lock_guard<Processing::FutexLock> lock(taskInfoLock);
     if (wasLastPickedUpTaskCompleted()) {
         if (hasGuardQueuedTimeBeenExceeded()) {
             const int size = taskQueue.size();
@@ -495,7 +498,7 @@ void ServicesDispatcher::State::recordCompletion(const std::shared_ptr<plexa::Ta
     tasksRun.store(tasksRun.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (nanos <= longestNanos.load(std::memory_order_relaxed))
         return;
-    std::lock_guard<std::mutex> lock(taskInfoLock);
+    std::lock_guard<Processing::FutexLock> lock(taskInfoLock);
     if (nanos <= longestNanos.load(std::memory_order_relaxed))
         return;
     longestNanos.store(nanos, std::memory_order_relaxed);
@@ -540,7 +543,7 @@ DispatcherSnapshot ServicesDispatcher::snapshot() {
     result.stallCount = state.stallCount.load(std::memory_order_relaxed);
     const std::int64_t now = plexa::SteadyClock::now();
     {
-        std::lock_guard<std::mutex> lock(state.taskInfoLock);
+        std::lock_guard<Processing::FutexLock> lock(state.taskInfoLock);
         const std::int64_t pickUp = state.pickUpTime.load(std::memory_order_acquire);
         if (pickUp != 0 && !state.wasLastPickedUpTaskCompleted()) {
             result.taskRunning = true;
@@ -579,7 +582,7 @@ void ServicesDispatcher::reportStalls() {
     State& state = *state_;
     std::optional<StallEvent> stalled;
     {
-        std::lock_guard<std::mutex> lock(state.taskInfoLock);
+        std::lock_guard<Processing::FutexLock> lock(state.taskInfoLock);
         if (!state.hasAnyTaskBeenPickedUp() || state.wasLastPickedUpTaskCompleted())
             return;
         const std::int64_t elapsed = state.computeElapsedTime(plexa::SteadyClock::now());
