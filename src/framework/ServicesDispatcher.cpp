@@ -351,8 +351,14 @@ inline std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int
 
 inline std::int64_t ServicesDispatcher::State::executeTask(const std::shared_ptr<plexa::Task>& task,
                                                            std::int64_t pickUp) {
-    PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::executeTask",
-                    " executing (" << task->getName() << ")");
+    // Debug is asked once before the task and, only if it was on then, again after it: a task
+    // logs both of its debug entries or, when debug came on while it ran, neither.
+    const bool debugBefore = PlexaLog_isDebugEnabled(g_logger) != 0;
+    if (debugBefore) {
+        PLEXA_LOG_AT(g_logger, PLEXA_LOG_LEVEL_DEBUG, kFile,
+                     "PlexaUnified::ServicesDispatcher::executeTask",
+                     " executing (" << task->getName() << ")");
+    }
     task->execute();
     const std::int64_t completed = plexa::SteadyClock::now();
     completionTime.store(completed, std::memory_order_release);
@@ -370,7 +376,7 @@ inline std::int64_t ServicesDispatcher::State::executeTask(const std::shared_ptr
                                      << kGuardExecutionTimeMs
                                      << "] milliseconds. Waiting time was ["
                                      << toMillis(pickUp - task->queuedTime) << "] milliseconds");
-    } else {
+    } else if (debugBefore) {
         PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::executeTask",
                         " executed (" << task->getName() << ") in [" << elapsed
                                       << "] milliseconds. Waiting time was ["
