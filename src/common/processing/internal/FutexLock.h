@@ -1,6 +1,10 @@
 // FutexLock: a mutex kept in one std::atomic<int> word of its owner's, taken and let go inline.
 #pragma once
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 
 namespace PlexaUnified {
@@ -35,9 +39,28 @@ public:
     }
 
 private:
-    // Waits until the lock is taken; `seen` is the value the failed swap found.
-    static void lockContended(std::atomic<int>& word, int seen) noexcept;
-    static void wakeOne(std::atomic<int>& word) noexcept;
+    static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+                  "the futex call needs the lock word to be a plain int");
+
+    static int* address(std::atomic<int>& word) noexcept { return reinterpret_cast<int*>(&word); }
+
+    // Waits until the lock is taken; `seen` is the value the failed swap found. The word is
+    // marked 2 by whoever waits, so the holder's unlock knows to wake one waiter; a thread that
+    // takes the lock here leaves it at 2, as it cannot tell whether others still wait (one
+    // needless wake-up is the price).
+    [[gnu::cold, gnu::noinline]] static void lockContended(std::atomic<int>& word,
+                                                           int seen) noexcept {
+        if (seen != 2)
+            seen = word.exchange(2, std::memory_order_acquire);
+        while (seen != 0) {
+            // Returns at once if the word is no longer 2, on a wake-up, or on a signal.
+            ::syscall(SYS_futex, address(word), FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+            seen = word.exchange(2, std::memory_order_acquire);
+        }
+    }
+    [[gnu::cold, gnu::noinline]] static void wakeOne(std::atomic<int>& word) noexcept {
+        ::syscall(SYS_futex, address(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    }
 
     std::atomic<int>& word_;
 };
