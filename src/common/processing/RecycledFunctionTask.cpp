@@ -180,7 +180,7 @@ struct RecyclingAllocator {
 
 }  // namespace
 
-std::shared_ptr<plexa::Task> makeRecycledFunctionTask(std::function<void()> function,
+std::shared_ptr<plexa::Task> makeRecycledFunctionTask(std::function<void()>&& function,
                                                       const std::string& name) {
 #if defined(__SANITIZE_ADDRESS__)
     return std::make_shared<RecycledTask>(std::move(function), name);

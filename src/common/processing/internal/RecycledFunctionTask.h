@@ -16,8 +16,9 @@ namespace Processing {
 // enqueuer and the pumping or pool thread), such tasks would take the general allocator's
 // shared, locked path on both sides; recycled blocks move between threads in magazines of 32,
 // one short lock per magazine. Under the address sanitizer the block comes from the general
-// allocator, so that the sanitizer sees every task's lifetime. Thread-safe.
-PLEXA_EXPORT std::shared_ptr<plexa::Task> makeRecycledFunctionTask(std::function<void()> function,
+// allocator, so that the sanitizer sees every task's lifetime. `function` is moved into the
+// task (taken by reference: one move fewer than by value). Thread-safe.
+PLEXA_EXPORT std::shared_ptr<plexa::Task> makeRecycledFunctionTask(std::function<void()>&& function,
                                                                    const std::string& name);
 
 // The name of `task` read in place, exactly what its getName() returns, when `task` was made by
