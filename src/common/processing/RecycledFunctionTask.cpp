@@ -193,11 +193,7 @@ std::shared_ptr<plexa::Task> makeRecycledFunctionTask(std::function<void()>&& fu
 #endif
 }
 
-const std::string* recycledFunctionTaskName(plexa::Task& task) noexcept {
-    if (typeid(task) != typeid(RecycledTask))
-        return nullptr;
-    return &static_cast<RecycledTask&>(task).name();
-}
+const std::type_info& recycledFunctionTaskType = typeid(RecycledTask);
 
 }  // namespace Processing
 }  // namespace PlexaUnified

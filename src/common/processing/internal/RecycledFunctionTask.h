@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "foundation/Export.h"
+#include "foundation/FunctionTask.h"
 #include "foundation/Task.h"
 
 namespace PlexaUnified {
@@ -21,11 +23,19 @@ namespace Processing {
 PLEXA_EXPORT std::shared_ptr<plexa::Task> makeRecycledFunctionTask(std::function<void()>&& function,
                                                                    const std::string& name);
 
+// The exact type of the tasks makeRecycledFunctionTask makes (a final FunctionTask of this
+// library's own). Inside the library only; valid once the library is loaded.
+extern const std::type_info& recycledFunctionTaskType;
+
 // The name of `task` read in place, exactly what its getName() returns, when `task` was made by
-// makeRecycledFunctionTask; nullptr for every other task. One type comparison, no copy and no
-// call into the task: a caller may read it under a lock of its own and assign it into a string
-// whose capacity it keeps. Thread-safe (the name never changes).
-const std::string* recycledFunctionTaskName(plexa::Task& task) noexcept;
+// makeRecycledFunctionTask; nullptr for every other task. One type comparison, inline, no copy
+// and no call into the task: a caller may read it under a lock of its own and assign it into a
+// string whose capacity it keeps. Thread-safe (the name never changes).
+inline const std::string* recycledFunctionTaskName(plexa::Task& task) noexcept {
+    if (typeid(task) != recycledFunctionTaskType)
+        return nullptr;
+    return &static_cast<TovikCoreUtils::FunctionTask&>(task).name();
+}
 
 }  // namespace Processing
 }  // namespace PlexaUnified
