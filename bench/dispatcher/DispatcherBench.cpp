@@ -129,6 +129,26 @@ BENCHMARK(BM_Dispatcher_Producers)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The same with the steady clock replaced by a counter of each thread's own (the test seam):
+// what the producer rows cost beyond the stamp read under the queue lock and the pump's
+// completion read. The counters share no memory, as the clock reads do not; their values are
+// far below the guard times, so the watchdog stays quiet. An experiment that isolates the
+// clock, not a configuration anyone runs.
+std::int64_t threadFakeClock() {
+    thread_local std::int64_t now = 1;
+    return ++now;
+}
+
+void BM_Dispatcher_ProducersWithoutClock(benchmark::State& state) {
+    plexa::SteadyClock::setSourceForTesting(&threadFakeClock);
+    BM_Dispatcher_Producers(state);
+    plexa::SteadyClock::setSourceForTesting(nullptr);
+}
+BENCHMARK(BM_Dispatcher_ProducersWithoutClock)
+    ->Apply(producerCounts)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // ---- Blocking round trip from a second thread --------------------------------------------
 
 void BM_Dispatcher_EnqueueBlockRoundTrip(benchmark::State& state) {

@@ -5,11 +5,13 @@
 #include <climits>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "TovikCoreUtils/ThreadUtils.h"
 #include "common/processing/TaskQueue.h"
+#include "common/processing/internal/FutexLock.h"
 #include "common/processing/internal/RecycledFunctionTask.h"
 #include "foundation/BlockingTask.h"
 #include "foundation/Event.h"
@@ -35,6 +37,12 @@ std::int64_t toMillis(std::int64_t nanos) {
 std::uint64_t currentThreadId() {
     return TovikCoreUtils::ThreadUtils::getCurrentThreadId();
 }
+
+// The information entries whose text never changes, made once: writing one costs the logger's
+// level test and nothing else when information entries are off, where composing it in a stream
+// would cost a stream's construction each time.
+const std::string kBackToSafeSize = "Task queue is back to a safe size";
+const std::string kBackToSafeSizeCleared = "Task queue is back to a safe size (cleared)";
 
 }  // namespace
 
@@ -115,7 +123,9 @@ struct ServicesDispatcher::State {
 
     // The dispatcher thread's own, written for every task; others read them only when the
     // watchdog or a snapshot looks closer.
-    alignas(64) mutable std::mutex taskInfoLock;
+    // The task-info lock: taken at every pick-up, so it is a lock taken and let go inline.
+    alignas(64) mutable std::atomic<int> taskInfoWord{0};
+    mutable Processing::FutexLock taskInfoLock{taskInfoWord};
     std::string lastTaskName;
 
     // Diagnostics: written by the dispatcher thread, read by snapshot().
@@ -291,8 +301,8 @@ void ServicesDispatcher::State::ensureUpdateAccess(std::string name) const {
 
 void ServicesDispatcher::clear() {
     if (state_->taskQueue.size() > kGuardSize) {
-        PLEXA_LOG_INFO(g_logger, kFile, "PlexaUnified::ServicesDispatcher::clear",
-                       "Task queue is back to a safe size (cleared)");
+        PlexaLog(g_logger, PLEXA_LOG_LEVEL_INFO, kFile, __LINE__,
+                 "PlexaUnified::ServicesDispatcher::clear", kBackToSafeSizeCleared);
     }
     state_->taskQueue.clear();
 }
@@ -302,7 +312,7 @@ int ServicesDispatcher::getQueueSize() const {
 }
 
 std::string ServicesDispatcher::getLastTaskName() const {
-    std::lock_guard<std::mutex> lock(state_->taskInfoLock);
+    std::lock_guard<Processing::FutexLock> lock(state_->taskInfoLock);
     return state_->lastTaskName;
 }
 
@@ -324,7 +334,7 @@ inline std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int
     // A time read before the take, but never before the task was queued.
     pickUp = std::max(now != 0 ? now : plexa::SteadyClock::now(), task->queuedTime);
     {
-        std::lock_guard<std::mutex> lock(taskInfoLock);
+        std::lock_guard<Processing::FutexLock> lock(taskInfoLock);
         if (inPlace != nullptr)
             lastTaskName.assign(*inPlace);
         else
@@ -333,16 +343,22 @@ inline std::shared_ptr<plexa::Task> ServicesDispatcher::State::nextTask(std::int
         completionTime.store(0, std::memory_order_release);
     }
     if (remaining == kGuardSize) {
-        PLEXA_LOG_INFO(g_logger, kFile, "PlexaUnified::ServicesDispatcher::nextTask",
-                       "Task queue is back to a safe size");
+        PlexaLog(g_logger, PLEXA_LOG_LEVEL_INFO, kFile, __LINE__,
+                 "PlexaUnified::ServicesDispatcher::nextTask", kBackToSafeSize);
     }
     return task;
 }
 
 inline std::int64_t ServicesDispatcher::State::executeTask(const std::shared_ptr<plexa::Task>& task,
                                                            std::int64_t pickUp) {
-    PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::executeTask",
-                    " executing (" << task->getName() << ")");
+    // Debug is asked once before the task and, only if it was on then, again after it: a task
+    // logs both of its debug entries or, when debug came on while it ran, neither.
+    const bool debugBefore = PlexaLog_isDebugEnabled(g_logger) != 0;
+    if (debugBefore) {
+        PLEXA_LOG_AT(g_logger, PLEXA_LOG_LEVEL_DEBUG, kFile,
+                     "PlexaUnified::ServicesDispatcher::executeTask",
+                     " executing (" << task->getName() << ")");
+    }
     task->execute();
     const std::int64_t completed = plexa::SteadyClock::now();
     completionTime.store(completed, std::memory_order_release);
@@ -360,7 +376,7 @@ inline std::int64_t ServicesDispatcher::State::executeTask(const std::shared_ptr
                                      << kGuardExecutionTimeMs
                                      << "] milliseconds. Waiting time was ["
                                      << toMillis(pickUp - task->queuedTime) << "] milliseconds");
-    } else {
+    } else if (debugBefore) {
         PLEXA_LOG_DEBUG(g_logger, kFile, "PlexaUnified::ServicesDispatcher::executeTask",
                         " executed (" << task->getName() << ") in [" << elapsed
                                       << "] milliseconds. Waiting time was ["
@@ -422,7 +438,7 @@ void ServicesDispatcher::State::warnOnDispatcherThreadBusy(
     if (!mayDispatcherThreadBeBusy(seen))
         return;
 
-    std::lock_guard<std::mutex> lock(taskInfoLock);
+    std::lock_guard<Processing::FutexLock> lock(taskInfoLock);
     if (wasLastPickedUpTaskCompleted()) {
         if (hasGuardQueuedTimeBeenExceeded()) {
             const int size = taskQueue.size();
@@ -488,7 +504,7 @@ void ServicesDispatcher::State::recordCompletion(const std::shared_ptr<plexa::Ta
     tasksRun.store(tasksRun.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (nanos <= longestNanos.load(std::memory_order_relaxed))
         return;
-    std::lock_guard<std::mutex> lock(taskInfoLock);
+    std::lock_guard<Processing::FutexLock> lock(taskInfoLock);
     if (nanos <= longestNanos.load(std::memory_order_relaxed))
         return;
     longestNanos.store(nanos, std::memory_order_relaxed);
@@ -533,7 +549,7 @@ DispatcherSnapshot ServicesDispatcher::snapshot() {
     result.stallCount = state.stallCount.load(std::memory_order_relaxed);
     const std::int64_t now = plexa::SteadyClock::now();
     {
-        std::lock_guard<std::mutex> lock(state.taskInfoLock);
+        std::lock_guard<Processing::FutexLock> lock(state.taskInfoLock);
         const std::int64_t pickUp = state.pickUpTime.load(std::memory_order_acquire);
         if (pickUp != 0 && !state.wasLastPickedUpTaskCompleted()) {
             result.taskRunning = true;
@@ -572,7 +588,7 @@ void ServicesDispatcher::reportStalls() {
     State& state = *state_;
     std::optional<StallEvent> stalled;
     {
-        std::lock_guard<std::mutex> lock(state.taskInfoLock);
+        std::lock_guard<Processing::FutexLock> lock(state.taskInfoLock);
         if (!state.hasAnyTaskBeenPickedUp() || state.wasLastPickedUpTaskCompleted())
             return;
         const std::int64_t elapsed = state.computeElapsedTime(plexa::SteadyClock::now());

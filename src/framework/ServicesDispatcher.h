@@ -45,7 +45,8 @@ namespace PlexaUnified {
 /// in recycled memory (see Processing::makeRecycledFunctionTask), and the pump copies their name
 /// in place into the last task name's storage (no getName() call, no allocation once that
 /// storage has grown to the names in use; tasks of other kinds are named by getName()); the
-/// pump learns the queue size from the take itself.
+/// pump learns the queue size from the take itself. The queue lock and the task-info lock are
+/// taken and let go inline (a compare-and-swap and an exchange while uncontended).
 ///
 /// Thread-safety: thread-safe. pumpAll() and pumpNext() run only on the dispatcher thread.
 /// Locks are taken in the order pump lock, task-info lock, task-queue lock; the callback and

@@ -326,6 +326,34 @@ TEST(ServicesDispatcher, ExecutionTimeMessagesAgainstTheGuard) {
     }
 }
 
+TEST(ServicesDispatcher, DebugEntriesOfATaskComeInPairsWhenTheLevelChangesWhileItRuns) {
+    struct Row {
+        PlexaLogLevel before;
+        PlexaLogLevel during;  // set by the first task while it runs
+        size_t firstTaskEntries;
+    };
+    // Debug switched off while a task runs: its "executed" entry is not recorded. Switched on:
+    // the task logs neither entry (no "executed" without its "executing"). The next task
+    // follows the level in force.
+    const Row rows[] = {{PLEXA_LOG_LEVEL_DEBUG, PLEXA_LOG_LEVEL_INFO, 1u},
+                        {PLEXA_LOG_LEVEL_INFO, PLEXA_LOG_LEVEL_DEBUG, 0u}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE("debug " + std::string(row.before == PLEXA_LOG_LEVEL_DEBUG ? "off" : "on") +
+                     " while the task runs");
+        plexatest::LogCapture log({{kLogger, row.before}});
+        ServicesDispatcher dispatcher;
+        dispatcher.enqueue([&] { plexalogger::setLevel(kLogger, row.during); }, "switch");
+        dispatcher.enqueue([] {}, "next");
+        dispatcher.pumpAll();
+        EXPECT_EQ(log.countContaining("(switch)"), row.firstTaskEntries);
+        if (row.firstTaskEntries == 1u) {
+            EXPECT_EQ(log.count(" executing (switch)"), 1u);
+        }
+        const size_t next = row.during == PLEXA_LOG_LEVEL_DEBUG ? 2u : 0u;
+        EXPECT_EQ(log.countContaining("(next)"), next);
+    }
+}
+
 TEST(ServicesDispatcher, SlowTaskIsReportedAlsoWithDebugOff) {
     plexatest::ManualClock clock;
     plexatest::LogCapture log({{kLogger, PLEXA_LOG_LEVEL_INFO}});

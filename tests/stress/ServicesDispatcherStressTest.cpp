@@ -129,3 +129,60 @@ TEST(ServicesDispatcherStress, ProducersPumpAndRandomClearsLoseNoCallerAndRunNoT
 }
 
 }  // namespace
+
+namespace {
+
+// A name of one letter repeated, longer than any string keeps in place: a torn copy mixes
+// letters or lengths.
+std::string letterName(int i) {
+    return std::string(40, static_cast<char>('a' + i % 26));
+}
+
+bool isWholeName(const std::string& name) {
+    return name.size() == 40 && name.find_first_not_of(name[0]) == std::string::npos &&
+           name[0] >= 'a' && name[0] <= 'z';
+}
+
+}  // namespace
+
+// The pick-up writes the last task name and the times under the task-info lock while other
+// threads read them (getLastTaskName, snapshot, the watchdog of every enqueue): each reader
+// sees one whole name, and a running task's name, never a mixture.
+TEST(ServicesDispatcherStress, TaskInfoReadersOnOtherThreadsSeeWholeNames) {
+    ServicesDispatcher dispatcher;
+    constexpr int kTasks = 20000;
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::atomic<int> reads{0};
+    auto reader = std::async(std::launch::async, [&] {
+        while (!done.load()) {
+            const std::string last = dispatcher.getLastTaskName();
+            if (!last.empty() && !isWholeName(last))
+                torn.fetch_add(1);
+            const auto snapshot = dispatcher.snapshot();
+            if (snapshot.taskRunning && !isWholeName(snapshot.runningTaskName))
+                torn.fetch_add(1);
+            if (!snapshot.longestTaskName.empty() && !isWholeName(snapshot.longestTaskName))
+                torn.fetch_add(1);
+            reads.fetch_add(1);
+        }
+    });
+    auto producer = std::async(std::launch::async, [&] {
+        for (int i = 0; i < kTasks; ++i)
+            dispatcher.enqueue([] {}, letterName(i));
+    });
+    // Pumps on this thread until every task has run and the reader has read at least once.
+    int ran = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while ((ran < kTasks || reads.load() == 0) && std::chrono::steady_clock::now() < deadline) {
+        const auto before = dispatcher.snapshot().tasksRun;
+        dispatcher.pumpAll();
+        ran += static_cast<int>(dispatcher.snapshot().tasksRun - before);
+    }
+    done.store(true);
+    producer.get();
+    reader.get();
+    EXPECT_EQ(ran, kTasks);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_TRUE(isWholeName(dispatcher.getLastTaskName()));
+}

@@ -1,6 +1,7 @@
 // Recycled memory for the function tasks of the dispatchers and the pool.
 #include "common/processing/internal/RecycledFunctionTask.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "common/processing/internal/FutexLock.h"
 #include "foundation/FunctionTask.h"
 
 namespace PlexaUnified {
@@ -49,14 +51,14 @@ void freeMagazine(Magazine* magazine) noexcept {
 class BlockDepot {
 public:
     Magazine* takeFull() noexcept {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<FutexLock> lock(lock_);
         if (count_ == 0)
             return nullptr;
         return full_[--count_];
     }
     // False when the depot is full; the caller keeps the magazine.
     bool putFull(Magazine* magazine) noexcept {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<FutexLock> lock(lock_);
         if (count_ == kMaxSpareMagazines)
             return false;
         full_[count_++] = magazine;
@@ -64,7 +66,8 @@ public:
     }
 
 private:
-    std::mutex mutex_;
+    std::atomic<int> lockWord_{0};
+    FutexLock lock_{lockWord_};
     std::size_t count_ = 0;
     Magazine* full_[kMaxSpareMagazines] = {};
 };
@@ -180,7 +183,7 @@ struct RecyclingAllocator {
 
 }  // namespace
 
-std::shared_ptr<plexa::Task> makeRecycledFunctionTask(std::function<void()> function,
+std::shared_ptr<plexa::Task> makeRecycledFunctionTask(std::function<void()>&& function,
                                                       const std::string& name) {
 #if defined(__SANITIZE_ADDRESS__)
     return std::make_shared<RecycledTask>(std::move(function), name);
@@ -190,11 +193,7 @@ std::shared_ptr<plexa::Task> makeRecycledFunctionTask(std::function<void()> func
 #endif
 }
 
-const std::string* recycledFunctionTaskName(plexa::Task& task) noexcept {
-    if (typeid(task) != typeid(RecycledTask))
-        return nullptr;
-    return &static_cast<RecycledTask&>(task).name();
-}
+const std::type_info& recycledFunctionTaskType = typeid(RecycledTask);
 
 }  // namespace Processing
 }  // namespace PlexaUnified

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 
+#include "common/processing/internal/FutexLock.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/SteadyClock.h"
 
@@ -21,6 +23,18 @@ unsigned conditionTimeout(long timeoutMs) {
         return plexa::Condition::kInfinite - 1;
     return static_cast<unsigned>(timeoutMs);
 }
+
+// Holds the queue lock for a scope.
+class QueueLock {
+public:
+    explicit QueueLock(std::atomic<int>& word) noexcept : lock_(word) { lock_.lock(); }
+    ~QueueLock() { lock_.unlock(); }
+    QueueLock(const QueueLock&) = delete;
+    QueueLock& operator=(const QueueLock&) = delete;
+
+private:
+    FutexLock lock_;
+};
 
 }  // namespace
 
@@ -41,7 +55,8 @@ void TaskQueue::serve(Waiter& waiter, std::shared_ptr<plexa::Task> task) {
                                                    Enqueued* seen) {
     if (!task)
         return false;
-    std::unique_lock<std::mutex> lock(lock_);
+    FutexLock queueLock(lockWord_);
+    std::unique_lock<FutexLock> lock(queueLock);
     if (closed_) {
         lock.unlock();
         return false;  // `task` is released on the way out, outside the lock
@@ -80,7 +95,7 @@ void TaskQueue::enqueueUrgentTask(std::shared_ptr<plexa::Task> task) {
 }
 
 std::shared_ptr<plexa::Task> TaskQueue::dequeueTask() {
-    std::lock_guard<std::mutex> lock(lock_);
+    QueueLock lock(lockWord_);
     if (tasks_.empty())
         return nullptr;
     std::shared_ptr<plexa::Task> task = std::move(tasks_.front());
@@ -89,7 +104,7 @@ std::shared_ptr<plexa::Task> TaskQueue::dequeueTask() {
 }
 
 std::shared_ptr<plexa::Task> TaskQueue::dequeueTask(int& remaining) {
-    std::lock_guard<std::mutex> lock(lock_);
+    QueueLock lock(lockWord_);
     if (tasks_.empty()) {
         remaining = 0;
         return nullptr;
@@ -107,7 +122,7 @@ std::shared_ptr<plexa::Task> TaskQueue::waitDequeueTask(long timeoutMs) {
     // Made outside the queue lock; the list is checked again before the record is listed.
     Waiter waiter;
     {
-        std::lock_guard<std::mutex> lock(lock_);
+        QueueLock lock(lockWord_);
         if (!tasks_.empty()) {
             std::shared_ptr<plexa::Task> task = std::move(tasks_.front());
             tasks_.pop_front();
@@ -136,7 +151,7 @@ std::shared_ptr<plexa::Task> TaskQueue::waitDequeueTask(long timeoutMs) {
 
     // Timed out. The waiter is served if and only if it is no longer listed: a producer that
     // delisted it has finished filling its slot while holding the queue lock.
-    std::lock_guard<std::mutex> lock(lock_);
+    QueueLock lock(lockWord_);
     auto it = std::find(waiters_.begin(), waiters_.end(), &waiter);
     if (it != waiters_.end()) {
         waiters_.erase(it);
@@ -146,7 +161,7 @@ std::shared_ptr<plexa::Task> TaskQueue::waitDequeueTask(long timeoutMs) {
 }
 
 void TaskQueue::wakeUpAll() {
-    std::lock_guard<std::mutex> lock(lock_);
+    QueueLock lock(lockWord_);
     for (Waiter* waiter : waiters_)
         serve(*waiter, nullptr);
     waiters_.clear();
@@ -156,31 +171,31 @@ void TaskQueue::clear() {
     // Declared before the lock: the tasks are released after it is let go, and their
     // destructors may use this queue.
     std::deque<std::shared_ptr<plexa::Task>> dropped;
-    std::lock_guard<std::mutex> lock(lock_);
+    QueueLock lock(lockWord_);
     dropped.swap(tasks_);
 }
 
 void TaskQueue::close() {
     std::deque<std::shared_ptr<plexa::Task>> dropped;
-    std::lock_guard<std::mutex> lock(lock_);
+    QueueLock lock(lockWord_);
     closed_ = true;
     dropped.swap(tasks_);
 }
 
 int TaskQueue::size() {
-    std::lock_guard<std::mutex> lock(lock_);
+    QueueLock lock(lockWord_);
     return static_cast<int>(tasks_.size());
 }
 
 int TaskQueue::waiterCount() {
-    std::lock_guard<std::mutex> lock(lock_);
+    QueueLock lock(lockWord_);
     return static_cast<int>(waiters_.size());
 }
 
 std::chrono::milliseconds TaskQueue::getFirstTaskQueuedTime() {
     std::int64_t queued = 0;
     {
-        std::lock_guard<std::mutex> lock(lock_);
+        QueueLock lock(lockWord_);
         if (tasks_.empty())
             return std::chrono::milliseconds(0);
         queued = tasks_.front()->queuedTime;

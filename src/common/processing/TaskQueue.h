@@ -3,11 +3,11 @@
 /// hand-off to waiting consumers.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 
 #include "foundation/Condition.h"
 #include "foundation/Export.h"
@@ -43,8 +43,9 @@ namespace Processing {
 /// the destructor; never with the queue lock held, so such a destructor may use the queue.
 ///
 /// Cost: one steady-clock read per enqueue, taken under the queue lock; the queue lock is a
-/// plain (non-recursive) mutex held for that read and the list operation; nothing is allocated
-/// per task beyond the list slot.
+/// plain (non-recursive) lock in one word, taken and let go inline (a compare-and-swap and an
+/// exchange; the kernel only when contended, as a plain mutex), held for that read and the list
+/// operation; nothing is allocated per task beyond the list slot.
 class PLEXA_EXPORT TaskQueue {
 public:
     TaskQueue();
@@ -120,9 +121,9 @@ private:
     std::deque<std::shared_ptr<plexa::Task>> tasks_;
     std::deque<Waiter*> waiters_;
     bool closed_ = false;
-    /// Held for the stamp and the list operation. Not recursive: no task is released while it
-    /// is held.
-    std::mutex lock_;
+    /// The queue lock's word (0: free). Held for the stamp and the list operation. Not
+    /// recursive: no task is released while it is held.
+    std::atomic<int> lockWord_{0};
 };
 
 }  // namespace Processing
