@@ -67,8 +67,11 @@ def samples(out, variant):
         for b in json.loads(text).get("benchmarks", []):
             if b.get("run_type") == "aggregate" or b.get("error_occurred"):
                 continue
+            name = b.get("run_name", b["name"])
             ns = b["real_time"] * bench_report.UNIT_NS[b.get("time_unit", "ns")]
-            found.setdefault(b.get("run_name", b["name"]), []).append(ns)
+            found.setdefault(name, []).append(ns)
+            for counter, value in bench_report.counter_values(b).items():
+                found.setdefault(f"{name}#{counter}", []).append(value)
     return found
 
 

@@ -13,6 +13,10 @@ import json
 import sys
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+STANDARD_FIELDS = {"name", "run_name", "run_type", "family_index", "per_family_instance_index",
+                   "repetitions", "repetition_index", "threads", "iterations", "real_time",
+                   "cpu_time", "time_unit", "aggregate_name", "aggregate_unit", "error_occurred",
+                   "error_message"}
 
 
 def row(area, path, ours, peer, goal=None, kind="time", scale=1.0):
@@ -60,6 +64,10 @@ def rows():
         out.append(row("dispatcher", f"{n} producer(s) -> 1 pump vs moodycamel carrying task objects (throughput share)",
                        ours, f"BM_MoodycamelTaskObjects_Producers/producers:{n}/real_time", None,
                        "throughput"))
+    for n in (2, 4, 6, 8):
+        out.append(row("dispatcher", f"{n} producers -> 1 pump, clock replaced by a counter, vs asio (throughput share)",
+                       f"BM_Dispatcher_ProducersWithoutClock/producers:{n}/real_time",
+                       f"BM_Asio_Producers/producers:{n}/real_time", None, "throughput"))
     out.append(row("dispatcher", "enqueueBlock round trip vs post+promise",
                    "BM_Dispatcher_EnqueueBlockRoundTrip/real_time",
                    "BM_Asio_PostPromiseRoundTrip/real_time", 1.3))
@@ -101,8 +109,16 @@ def rows():
                    "BM_ReflectedCallCached<LeanBinaryMethod>", "BM_RttrCachedMethodInvoke", 1.5))
     out.append(row("reflection", "result block alone (make_shared TypedReturnValue<int>) vs RTTR cached",
                    "BM_MakeIntReturnValue", "BM_RttrCachedMethodInvoke"))
+    out.append(row("reflection", "cached method, TypedArguments adapter vs RTTR cached method",
+                   "BM_ReflectedCallCached<AdapterBinaryMethod>", "BM_RttrCachedMethodInvoke", 1.5))
+    out.append(row("reflection", "result block alone (TypedReturnValue<int>::make) vs RTTR cached",
+                   "BM_MakeIntReturnValueRecycled", "BM_RttrCachedMethodInvoke"))
+    out.append(row("reflection", "reading two int arguments: at()+dynamic_cast vs TypedArguments",
+                   "BM_ReadTwoIntsAtDynamicCast", "BM_ReadTwoIntsTypedArguments"))
     out.append(row("reflection", "getMethod+invoke vs RTTR invoke by name", "BM_ReflectedCall",
                    "BM_RttrInvokeByName", 1.3))
+    out.append(row("reflection", "getMethod+invoke, TypedArguments adapter vs RTTR invoke by name",
+                   "BM_ReflectedCallAdapter", "BM_RttrInvokeByName", 1.3))
     out.append(row("reflection", "getMethod+invoke, lean accessors vs RTTR invoke by name",
                    "BM_ReflectedCallLean", "BM_RttrInvokeByName", 1.3))
     out.append(row("reflection", "getMethod+invoke vs RTTR get_method+invoke", "BM_ReflectedCall",
@@ -113,10 +129,18 @@ def rows():
                    "BM_HandWrittenCachedInvoke", 1.05))
     out.append(row("builder", "making a reflector vs hand-written", "BM_BuilderMakeReflector",
                    "BM_HandWrittenMakeReflector"))
-    out.append(row("builder", "getMethod+invoke vs RTTR get_method+invoke",
-                   "BM_BuilderGetMethodInvoke", "BM_RttrGetMethodInvoke"))
     out.append(row("builder", "cached invoke vs RTTR cached invoke", "BM_BuilderCachedInvoke",
-                   "BM_RttrCachedInvoke"))
+                   "BM_RttrCachedInvoke", 1.5))
+    out.append(row("builder", "hand-written cached invoke vs RTTR cached invoke",
+                   "BM_HandWrittenCachedInvoke", "BM_RttrCachedInvoke", 1.5))
+    out.append(row("builder", "hand-written with TypedArguments, cached invoke vs RTTR cached invoke",
+                   "BM_HandWrittenAdapterCachedInvoke", "BM_RttrCachedInvoke", 1.5))
+    out.append(row("builder", "builder-made getMethod+invoke vs RTTR get_method+invoke",
+                   "BM_BuilderGetMethodInvoke", "BM_RttrGetMethodInvoke", 1.3))
+    out.append(row("builder", "hand-written getMethod+invoke vs RTTR get_method+invoke",
+                   "BM_HandWrittenGetMethodInvoke", "BM_RttrGetMethodInvoke", 1.3))
+    out.append(row("builder", "hand-written with TypedArguments, getMethod+invoke vs RTTR",
+                   "BM_HandWrittenAdapterGetMethodInvoke", "BM_RttrGetMethodInvoke", 1.3))
     for n in (10, 100):
         out.append(row("reflection", f"getMethod+invoke, last of {n} overloads vs only one",
                        f"BM_ReflectedCallOverloads/overloads:{n}",
@@ -148,6 +172,12 @@ def rows():
                        f"BM_DirectOneStep/properties:{props}"))
     out.append(row("bus", "method round trip via plexa-busd vs a minimal sd-bus service",
                    "BM_BusRoundTrip_Bridge/real_time", "BM_BusRoundTrip_SdBusPeer/real_time", 1.3))
+    out.append(row("bus", "server CPU per call, plexa-busd vs a minimal sd-bus service",
+                   "BM_BusRoundTrip_Bridge/real_time#server_cpu",
+                   "BM_BusRoundTrip_SdBusPeer/real_time#server_cpu", 1.3))
+    out.append(row("bus", "server CPU per call, plexa-busd vs the baseline build's (PLEXA_BUSD_BASELINE)",
+                   "BM_BusRoundTrip_Bridge/real_time#server_cpu",
+                   "BM_BusRoundTrip_Baseline/real_time#server_cpu"))
     return out
 
 
@@ -171,7 +201,19 @@ def load(paths):
             # Without repetitions there is only the one run: take it.
             if b.get("run_type") == "aggregate" or name not in medians:
                 medians[name] = time_ns
+                for counter, value in counter_values(b).items():
+                    medians[f"{name}#{counter}"] = value
     return medians
+
+
+# Counters that hold seconds (the bus benchmark's CPU time per call); read as nanoseconds, as times are.
+SECONDS_COUNTERS = {"server_cpu", "server_user"}
+
+
+def counter_values(benchmark):
+    """The user counters of one benchmark entry, e.g. {"server_cpu": 41200.0} (ns per call)."""
+    return {k: v * 1e9 if k in SECONDS_COUNTERS else v for k, v in benchmark.items()
+            if k not in STANDARD_FIELDS and isinstance(v, (int, float)) and not isinstance(v, bool)}
 
 
 def fmt_time(ns):
@@ -226,10 +268,6 @@ def main(argv):
 def counters(paths, prefixes):
     """Returns {run_name: {counter: value}} for the benchmarks whose name starts with a prefix."""
     found = {}
-    standard = {"name", "run_name", "run_type", "family_index", "per_family_instance_index",
-                "repetitions", "repetition_index", "threads", "iterations", "real_time",
-                "cpu_time", "time_unit", "aggregate_name", "aggregate_unit", "error_occurred",
-                "error_message"}
     for path in paths:
         with open(path) as handle:
             text = handle.read()
@@ -242,7 +280,7 @@ def counters(paths, prefixes):
             if not name.startswith(prefixes) or b.get("run_type") == "aggregate":
                 continue
             found.setdefault(name, {}).update(
-                {k: v for k, v in b.items() if k not in standard and isinstance(v, (int, float))})
+                counter_values(b))
     return found
 
 
