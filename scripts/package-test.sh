@@ -32,7 +32,7 @@ fail() { echo "package test: FAIL: $*" >&2; exit 1; }
 step() { echo "package test: $*" >&2; }
 
 # 1. The four packages and what each holds. The runtime package is named after the SONAME's
-# version (libplexaunified0.8 holds libPlexaUnified.so.0.8).
+# version (libplexaunified0.9 holds libPlexaUnified.so.0.9).
 soversion=${runtime#libplexaunified}
 declare -A holds=(
   [$runtime]="./usr/lib/$triplet/libPlexaUnified.so.$soversion ./usr/lib/$triplet/libPlexaUnifiedBus.so.$soversion ./usr/lib/$triplet/libplexalogger.so.0 ./usr/lib/$triplet/libTovikCoreUtils.so.0"
