@@ -63,7 +63,7 @@ ActualParameter<T>::ActualParameter(const std::string& type, const std::string& 
 template <typename T>
 ActualParameter<T>::~ActualParameter() = default;
 
-// Inline, so a read of the value costs no call into the library (which still exports it).
+/// Inline, so a read of the value costs no call into the library (which still exports it).
 template <typename T>
 inline T ActualParameter<T>::getParameterValue() const {
     return value_;

@@ -41,7 +41,7 @@ public:
 
 private:
     template <class... V>
-    friend class TypedArguments;  // reads the list inline
+    friend class TypedArguments;  ///< reads the list inline
 
     std::shared_ptr<std::vector<std::shared_ptr<FormalParameter>>> parameters_;
 };

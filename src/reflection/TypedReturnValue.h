@@ -76,13 +76,13 @@ private:
     T value_;
 };
 
-// The constructors are inline, so that code making a result builds it without a call into the
-// framework library; the library still exports the instances it compiles.
+/// The constructors are inline, so that code making a result builds it without a call into the
+/// framework library; the library still exports the instances it compiles.
 template <typename T>
 inline TypedReturnValue<T>::TypedReturnValue(std::string returnType, T value)
     : NonListReturnValue(std::move(returnType)), value_(std::move(value)) {}
 
-// A null pointer stores the empty text, as NonListReturnValue(const char*) does.
+/// A null pointer stores the empty text, as NonListReturnValue(const char*) does.
 template <typename T>
 inline TypedReturnValue<T>::TypedReturnValue(const char* returnType, T value)
     : NonListReturnValue(returnType ? std::string_view(returnType) : std::string_view()),
@@ -95,7 +95,7 @@ inline TypedReturnValue<T>::TypedReturnValue(std::string_view returnType, T valu
 template <typename T>
 inline TypedReturnValue<T>::~TypedReturnValue() = default;
 
-// Inline as well: the caller builds the result in the recycled block itself.
+/// Inline as well: the caller builds the result in the recycled block itself.
 template <typename T>
 inline std::shared_ptr<TypedReturnValue<T>> TypedReturnValue<T>::make(std::string returnType,
                                                                       T value) {
