@@ -39,10 +39,10 @@ public:
     /// freed and another made at the same address never passes for it; it is current while no
     /// method has been added to the table since (a table only grows). Immutable once made.
     struct NameLookup {
-        std::shared_ptr<const Table> table;
-        std::size_t size = 0;         ///< the table's size when the name was looked up
-        Table::const_iterator first;  ///< the earliest added overload of the name
-        Table::const_iterator last;   ///< one past the last overload; `first` when there is none
+        std::shared_ptr<const Table> table;  ///< the table looked in, kept alive
+        std::size_t size = 0;                ///< the table's size when the name was looked up
+        Table::const_iterator first;         ///< the earliest added overload of the name
+        Table::const_iterator last;  ///< one past the last overload; `first` when there is none
     };
 
     /// An empty table.

@@ -30,9 +30,9 @@ public:
     /// table's entries have not changed since (a property added, the table assigned to or moved
     /// from). Immutable once made.
     struct NameLookup {
-        std::shared_ptr<const Properties> table;
-        std::uint64_t changes = 0;           ///< the table's change count when looked up
-        std::shared_ptr<Property> property;  ///< what getProperty(name) gave: maybe empty
+        std::shared_ptr<const Properties> table;  ///< the table looked in, kept alive
+        std::uint64_t changes = 0;                ///< the table's change count when looked up
+        std::shared_ptr<Property> property;       ///< what getProperty(name) gave: maybe empty
     };
 
     /// An empty table.

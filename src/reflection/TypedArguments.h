@@ -56,6 +56,7 @@ public:
 
     /// Whether the parameters have the number and the types asked for.
     bool matches() const noexcept { return matches_; }
+    /// The same as matches().
     explicit operator bool() const noexcept { return matches_; }
 
     /// The I-th parameter. Only when matches() is true.
