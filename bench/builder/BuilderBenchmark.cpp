@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BinaryMethods.h"
 #include "reflection/ActualParameter.h"
 #include "reflection/Method.h"
 #include "reflection/Methods.h"
@@ -48,55 +49,14 @@ public:
 };
 
 using Binary = int (Calculator::*)(int, int);
+using benchsupport::twoInts;
 
 // The hand-written method as plug-ins wrote it: accepts checks count and dynamic types, invoke
 // reads the values through dynamic casts again (it may be called without accepts).
-class HandWrittenMethod : public Method {
-public:
-    HandWrittenMethod(std::shared_ptr<Calculator> target, const std::string& name, Binary fn)
-        : Method("int", "int a, int b", name), target_(std::move(target)), fn_(fn) {}
+using HandWrittenMethod = benchsupport::AtDynamicCastBinaryMethod<Calculator>;
 
-    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
-        return parameters && parameters->size() == 2 &&
-               dynamic_cast<const ActualParameter<int>*>(parameters->at(0).get()) != nullptr &&
-               dynamic_cast<const ActualParameter<int>*>(parameters->at(1).get()) != nullptr;
-    }
-
-    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
-        const auto* a = dynamic_cast<const ActualParameter<int>*>(parameters->at(0).get());
-        const auto* b = dynamic_cast<const ActualParameter<int>*>(parameters->at(1).get());
-        return std::make_shared<TypedReturnValue<int>>(
-            "int", ((*target_).*fn_)(a->getParameterValue(), b->getParameterValue()));
-    }
-
-private:
-    std::shared_ptr<Calculator> target_;
-    Binary fn_;
-};
-
-// The hand-written method with the adapter for hand-written members: TypedArguments reads the
-// arguments the builder's way, TypedReturnValue<T>::make makes the result.
-class HandWrittenAdapterMethod : public Method {
-public:
-    HandWrittenAdapterMethod(std::shared_ptr<Calculator> target, const std::string& name, Binary fn)
-        : Method("int", "int a, int b", name), target_(std::move(target)), fn_(fn) {}
-
-    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
-        return TypedArguments<int, int>(parameters).matches();
-    }
-
-    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
-        const TypedArguments<int, int> arguments(parameters);
-        if (!arguments)
-            throw std::invalid_argument("the parameters do not suit");
-        return TypedReturnValue<int>::make(
-            "int", ((*target_).*fn_)(arguments.value<0>(), arguments.value<1>()));
-    }
-
-private:
-    std::shared_ptr<Calculator> target_;
-    Binary fn_;
-};
+// The hand-written method with the adapter for hand-written members (TypedArguments).
+using HandWrittenAdapterMethod = benchsupport::AdapterBinaryMethod<Calculator>;
 
 template <class M>
 class HandWrittenReflectorOf : public Reflector {
@@ -124,13 +84,6 @@ void reflectCalculator() {
         return true;
     }();
     (void)done;
-}
-
-std::shared_ptr<ParametersCollection> twoInts() {
-    auto parameters = std::make_shared<ParametersCollection>();
-    parameters->push_back(std::make_shared<ActualParameter<int>>("int", "a", 20));
-    parameters->push_back(std::make_shared<ActualParameter<int>>("int", "b", 22));
-    return parameters;
 }
 
 std::shared_ptr<Reflector> builderReflector(const std::shared_ptr<Calculator>& calculator) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "BinaryMethods.h"
 #include "framework/PropertyNotifierImpl.h"
 #include "framework/UnifiedBusinessObject.h"
 #include "interpreter/Interpreter.h"
@@ -229,31 +230,9 @@ public:
 
 using Binary = int (Calculator::*)(int, int);
 
-// A method of two ints written against the non-owning accessors and the recycled result, the
-// shape the builder makes.
-class BinaryMethod : public Method {
-public:
-    BinaryMethod(std::shared_ptr<Calculator> target, const std::string& name, Binary fn)
-        : Method("int", "int a, int b", name), target_(std::move(target)), fn_(fn) {}
-
-    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
-        return parameters && parameters->size() == 2 &&
-               actualParameterCast<int>(parameters->get(0)) != nullptr &&
-               actualParameterCast<int>(parameters->get(1)) != nullptr;
-    }
-
-    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
-        const int a =
-            static_cast<const ActualParameter<int>*>(parameters->get(0))->getParameterValue();
-        const int b =
-            static_cast<const ActualParameter<int>*>(parameters->get(1))->getParameterValue();
-        return TypedReturnValue<int>::make("int", ((*target_).*fn_)(a, b));
-    }
-
-private:
-    std::shared_ptr<Calculator> target_;
-    Binary fn_;
-};
+// A method of two ints on the non-owning accessors and the recycled result, the shape the
+// builder makes.
+using BinaryMethod = benchsupport::LeanBinaryMethod<Calculator>;
 
 // A read-only int property of the service, so that a step is first tried (and missed) as one.
 class IntProperty : public NonListProperty {
@@ -289,9 +268,7 @@ struct CalculatorWorld {
         }
         reflectors = std::make_shared<Interpreter::ReflectorMap>();
         (*reflectors)["Calculator"] = std::move(reflector);
-        parameters = std::make_shared<ParametersCollection>();
-        parameters->push_back(std::make_shared<ActualParameter<int>>("int", "a", 20));
-        parameters->push_back(std::make_shared<ActualParameter<int>>("int", "b", 22));
+        parameters = benchsupport::twoInts();
         prototype = std::make_shared<Request>("Calculator/add");
         prototype->addParameterCollectionToMethod("add", parameters);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BinaryMethods.h"
 #include "reflection/ActualParameter.h"
 #include "reflection/Method.h"
 #include "reflection/Methods.h"
@@ -40,83 +41,17 @@ public:
 };
 
 using Binary = int (Calculator::*)(int, int);
+using benchsupport::twoInts;
 
 // A method taking two ints: the shape plug-ins write by hand.
-class BinaryMethod : public Method {
-public:
-    BinaryMethod(std::shared_ptr<Calculator> target, const std::string& name, Binary fn)
-        : Method("int", "int a, int b", name), target_(std::move(target)), fn_(fn) {}
+using BinaryMethod = benchsupport::AtCastBinaryMethod<Calculator>;
 
-    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
-        return parameters && parameters->size() == 2 &&
-               dynamic_cast<ActualParameter<int>*>(parameters->at(0).get()) != nullptr &&
-               dynamic_cast<ActualParameter<int>*>(parameters->at(1).get()) != nullptr;
-    }
+// The same method on the non-owning accessors and the recycled result: the shape generated and
+// hot method code should take.
+using LeanBinaryMethod = benchsupport::LeanBinaryMethod<Calculator>;
 
-    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
-        const int a =
-            static_cast<ActualParameter<int>*>(parameters->at(0).get())->getParameterValue();
-        const int b =
-            static_cast<ActualParameter<int>*>(parameters->at(1).get())->getParameterValue();
-        return std::make_shared<TypedReturnValue<int>>("int", ((*target_).*fn_)(a, b));
-    }
-
-private:
-    std::shared_ptr<Calculator> target_;
-    Binary fn_;
-};
-
-// The same method written against the non-owning accessors (ParametersCollection::get and
-// actualParameterCast) and the recycled result (TypedReturnValue<T>::make): no reference count
-// touched per argument, one type-identity comparison per argument instead of a dynamic cast, no
-// allocator call per result. The shape generated and hot method code should take.
-class LeanBinaryMethod : public Method {
-public:
-    LeanBinaryMethod(std::shared_ptr<Calculator> target, const std::string& name, Binary fn)
-        : Method("int", "int a, int b", name), target_(std::move(target)), fn_(fn) {}
-
-    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
-        return parameters && parameters->size() == 2 &&
-               actualParameterCast<int>(parameters->get(0)) != nullptr &&
-               actualParameterCast<int>(parameters->get(1)) != nullptr;
-    }
-
-    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
-        const int a =
-            static_cast<const ActualParameter<int>*>(parameters->get(0))->getParameterValue();
-        const int b =
-            static_cast<const ActualParameter<int>*>(parameters->get(1))->getParameterValue();
-        return TypedReturnValue<int>::make("int", ((*target_).*fn_)(a, b));
-    }
-
-private:
-    std::shared_ptr<Calculator> target_;
-    Binary fn_;
-};
-
-// The same method written with the adapter for hand-written members (TypedArguments): the
-// arguments read the builder's way, the result made with TypedReturnValue<T>::make.
-class AdapterBinaryMethod : public Method {
-public:
-    AdapterBinaryMethod(std::shared_ptr<Calculator> target, const std::string& name, Binary fn)
-        : Method("int", "int a, int b", name), target_(std::move(target)), fn_(fn) {}
-
-    bool acceptsParameters(std::shared_ptr<ParametersCollection> parameters) override {
-        return TypedArguments<int, int>(parameters).matches();
-    }
-
-    std::shared_ptr<ReturnValue> invoke(std::shared_ptr<ParametersCollection> parameters) override {
-        const TypedArguments<int, int> arguments(parameters);
-        if (!arguments)
-            throw std::invalid_argument("the parameters do not suit");
-        return TypedReturnValue<int>::make(
-            "int", ((*target_).*fn_)(arguments.value<0>(), arguments.value<1>()));
-    }
-
-private:
-    std::shared_ptr<Calculator> target_;
-    Binary fn_;
-};
+// The same method with the adapter for hand-written members (TypedArguments).
+using AdapterBinaryMethod = benchsupport::AdapterBinaryMethod<Calculator>;
 
 template <typename M>
 class CalculatorReflectorOf : public Reflector {
@@ -147,13 +82,6 @@ void BM_ReflectedCall(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReflectedCall);
-
-std::shared_ptr<ParametersCollection> twoInts() {
-    auto parameters = std::make_shared<ParametersCollection>();
-    parameters->push_back(std::make_shared<ActualParameter<int>>("int", "a", 20));
-    parameters->push_back(std::make_shared<ActualParameter<int>>("int", "b", 22));
-    return parameters;
-}
 
 // By name, on methods written against the non-owning accessors.
 void BM_ReflectedCallLean(benchmark::State& state) {
