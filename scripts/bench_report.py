@@ -232,8 +232,9 @@ def main(argv):
     header = ("area", "hot path", "ours", "peer", "ratio", "goal", "")
     for r in rows():
         peers = r["peer"] if isinstance(r["peer"], list) else [r["peer"]]
-        peer_times = [medians[p] for p in peers if p in medians]
-        if r["ours"] not in medians or not peer_times:
+        # A figure of 0 (a CPU counter of a run too short to see) gives no ratio.
+        peer_times = [medians[p] for p in peers if medians.get(p, 0) > 0]
+        if medians.get(r["ours"], 0) <= 0 or not peer_times:
             continue
         ours, peer = medians[r["ours"]], min(peer_times)
         if r["kind"] in ("time", "per_item"):
