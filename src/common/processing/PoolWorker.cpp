@@ -190,7 +190,10 @@ void PoolWorker::run() {
     bool timedOut = false;
     for (;;) {
         bool leaving = false;
-        {
+        // The worker lock is visited only when there is something to decide under it: the
+        // pool gone, or an idle time-out. A thread coming back from a task goes straight to
+        // the lists.
+        if (timedOut || !poolAlive()) {
             ScopedLock lock(workerLock_);
             ThreadPool* pool = pool_.load(std::memory_order_relaxed);
             if (pool == nullptr) {
@@ -209,6 +212,14 @@ void PoolWorker::run() {
 
         queueLock_->lock();
         timedOut = false;
+        // About to sleep while still carrying the last task's name: take the pool's name
+        // first (a system call, made outside the lock), then look again. A thread that finds
+        // work waiting goes on to it without renaming twice.
+        if (poolAlive() && listsEmpty() && threadName != name_) {
+            queueLock_->unlock();
+            nameThread(name_, threadName);
+            queueLock_->lock();
+        }
         if (poolAlive() && listsEmpty()) {
             ++sleepers_;
             while (poolAlive() && listsEmpty()) {
@@ -250,7 +261,6 @@ void PoolWorker::run() {
             }
         }
         queueLock_->unlock();
-        nameThread(name_, threadName);
     }
 }
 
