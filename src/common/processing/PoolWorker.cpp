@@ -257,7 +257,9 @@ void PoolWorker::run() {
                 if (wake)
                     wakeUp_.signal();
                 runTask(std::move(task), threadName);
+                returning_.fetch_add(1, std::memory_order_relaxed);
                 queueLock_->lock();
+                returning_.fetch_sub(1, std::memory_order_relaxed);
             }
         }
         queueLock_->unlock();
