@@ -212,14 +212,6 @@ void PoolWorker::run() {
 
         queueLock_->lock();
         timedOut = false;
-        // About to sleep while still carrying the last task's name: take the pool's name
-        // first (a system call, made outside the lock), then look again. A thread that finds
-        // work waiting goes on to it without renaming twice.
-        if (poolAlive() && listsEmpty() && threadName != name_) {
-            queueLock_->unlock();
-            nameThread(name_, threadName);
-            queueLock_->lock();
-        }
         if (poolAlive() && listsEmpty()) {
             ++sleepers_;
             while (poolAlive() && listsEmpty()) {
@@ -263,6 +255,9 @@ void PoolWorker::run() {
             }
         }
         queueLock_->unlock();
+        // Every pass over the lists ends with the pool's name (a system call only when the
+        // thread carries a task's name).
+        nameThread(name_, threadName);
     }
 }
 
