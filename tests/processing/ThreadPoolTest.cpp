@@ -79,6 +79,36 @@ TEST(ThreadPool, FixedPoolRunsFourTasksAtOnceAndAFifthWaitsWithoutAFifthThread) 
         << "the fifth task ran on a thread of its own";
 }
 
+// A thread coming back from a task stands in for a wake-up; one still running a task must not.
+// Each round first lets both threads run and return from a burst of short tasks (so that tasks
+// are queued while threads come back), then holds one thread in a long task: the next task must
+// run on the other thread, whether it slept or was on its way back, and every round must leave
+// the pool able to wake its threads again.
+TEST(ThreadPool, WhileOneThreadIsHeldByATaskANewTaskRunsOnTheOtherInEveryRound) {
+    ThreadPool pool(2, 2, "Pair", 100);
+    for (int round = 0; round < 200; ++round) {
+        auto gate = std::make_shared<Gate>();
+        OpenOnExit release(gate);
+        auto quick = std::make_shared<Counter>();
+        auto started = std::make_shared<Counter>();
+        auto marker = std::make_shared<Counter>();
+        for (int i = 0; i < 8; ++i)
+            pool.enqueue(makeTask("Quick", [quick] { quick->add(); }), false, false);
+        pool.enqueue(makeTask("Long",
+                              [started, gate] {
+                                  started->add();
+                                  gate->pass();
+                              }),
+                     false, false);
+        ASSERT_TRUE(started->waitFor(1)) << "round " << round;
+        pool.enqueue(makeTask("Marker", [marker] { marker->add(); }), false, false);
+        ASSERT_TRUE(marker->waitFor(1))
+            << "round " << round << ": a task waited behind a running one while a thread slept";
+        ASSERT_TRUE(quick->waitFor(8)) << "round " << round;
+        gate->open();
+    }
+}
+
 TEST(ThreadPool, GrowsToItsMaximumUnderLoadAndShrinksToItsMinimumWhenIdle) {
     auto gate = std::make_shared<Gate>();
     OpenOnExit release(gate);

@@ -190,7 +190,10 @@ void PoolWorker::run() {
     bool timedOut = false;
     for (;;) {
         bool leaving = false;
-        {
+        // The worker lock is visited only when there is something to decide under it: the
+        // pool gone, or an idle time-out. A thread coming back from a task goes straight to
+        // the lists.
+        if (timedOut || !poolAlive()) {
             ScopedLock lock(workerLock_);
             ThreadPool* pool = pool_.load(std::memory_order_relaxed);
             if (pool == nullptr) {
@@ -246,10 +249,14 @@ void PoolWorker::run() {
                 if (wake)
                     wakeUp_.signal();
                 runTask(std::move(task), threadName);
+                returning_.fetch_add(1, std::memory_order_relaxed);
                 queueLock_->lock();
+                returning_.fetch_sub(1, std::memory_order_relaxed);
             }
         }
         queueLock_->unlock();
+        // Every pass over the lists ends with the pool's name (a system call only when the
+        // thread carries a task's name).
         nameThread(name_, threadName);
     }
 }

@@ -84,9 +84,10 @@ private:
 
     bool listsEmpty() const { return normal_->empty() && urgent_->empty(); }
     // Queue lock held: true when a sleeping thread should be woken for new work, i.e. one is
-    // asleep and no wake-up is on its way already; counts the wake-up then.
+    // asleep, no wake-up is on its way already and no thread is coming back from a task (that
+    // one takes the work, and wakes another if more waits); counts the wake-up then.
     bool takeWakeUp() {
-        if (sleepers_ == 0 || wakesPending_ != 0)
+        if (sleepers_ == 0 || wakesPending_ != 0 || returning_.load(std::memory_order_relaxed) != 0)
             return false;
         ++wakesPending_;
         return true;
@@ -118,6 +119,10 @@ private:
     alignas(64) std::atomic<unsigned> busyCount_{0};
     // Tasks ended, counted beside the busy count on the same line (diagnostics).
     std::atomic<std::uint64_t> tasksRun_{0};
+    // Threads done with a task and on their way back to the queue lock: raised without the
+    // lock after the task, lowered under it. An enqueuer that sees one under the lock knows
+    // that thread will look at the lists after this task was queued, so it signals nobody.
+    std::atomic<unsigned> returning_{0};
 };
 
 }  // namespace plexa
