@@ -64,7 +64,13 @@ def samples(out, variant):
             text = handle.read()
         if not text.strip():
             continue
-        for b in json.loads(text).get("benchmarks", []):
+        try:
+            data = json.loads(text)
+        except json.JSONDecodeError:
+            # A run still writing its file (a report made while the rounds go on).
+            print(f"skipped {entry}: not complete", file=sys.stderr)
+            continue
+        for b in data.get("benchmarks", []):
             if b.get("run_type") == "aggregate" or b.get("error_occurred"):
                 continue
             name = b.get("run_name", b["name"])

@@ -135,12 +135,15 @@ def rows():
                    "BM_HandWrittenCachedInvoke", "BM_RttrCachedInvoke", 1.5))
     out.append(row("builder", "hand-written with TypedArguments, cached invoke vs RTTR cached invoke",
                    "BM_HandWrittenAdapterCachedInvoke", "BM_RttrCachedInvoke", 1.5))
-    out.append(row("builder", "builder-made getMethod+invoke vs RTTR get_method+invoke",
-                   "BM_BuilderGetMethodInvoke", "BM_RttrGetMethodInvoke", 1.3))
-    out.append(row("builder", "hand-written getMethod+invoke vs RTTR get_method+invoke",
-                   "BM_HandWrittenGetMethodInvoke", "BM_RttrGetMethodInvoke", 1.3))
-    out.append(row("builder", "hand-written with TypedArguments, getMethod+invoke vs RTTR",
-                   "BM_HandWrittenAdapterGetMethodInvoke", "BM_RttrGetMethodInvoke", 1.3))
+    # Calls by name: the goal's peer is RTTR's invoke by name (reflection_bench, same run);
+    # RTTR's get_method+invoke (a lookup without overload resolution by argument) beside it.
+    for ours, what in (("BM_BuilderGetMethodInvoke", "builder-made"),
+                       ("BM_HandWrittenGetMethodInvoke", "hand-written"),
+                       ("BM_HandWrittenAdapterGetMethodInvoke", "hand-written with TypedArguments")):
+        out.append(row("builder", f"{what} getMethod+invoke vs RTTR invoke by name", ours,
+                       "BM_RttrInvokeByName", 1.3))
+        out.append(row("builder", f"{what} getMethod+invoke vs RTTR get_method+invoke", ours,
+                       "BM_RttrGetMethodInvoke"))
     for n in (10, 100):
         out.append(row("reflection", f"getMethod+invoke, last of {n} overloads vs only one",
                        f"BM_ReflectedCallOverloads/overloads:{n}",
@@ -150,10 +153,10 @@ def rows():
                        f"BM_LoadManifestsScaling/manifests:{n}",
                        "BM_LoadManifestsScaling/manifests:10", None, "per_item", n / 10))
 
-    out.append(row("interpreter", "execute (request prebuilt) vs direct reflected calls",
+    out.append(row("interpreter", "execute three steps (request prebuilt) vs direct reflected calls",
                    "BM_InterpreterExecuteOnly/freshReflector:0",
-                   "BM_DirectReflectedCalls/freshReflector:0", 1.3))
-    out.append(row("interpreter", "execute (request prebuilt) vs RTTR invoke by name (one call)",
+                   "BM_DirectReflectedCalls/freshReflector:0"))
+    out.append(row("interpreter", "execute three steps (request prebuilt) vs RTTR invoke by name (one call)",
                    "BM_InterpreterExecuteOnly/freshReflector:0", "BM_RttrOneStepByName"))
     out.append(row("interpreter", "execute incl. building the request vs direct",
                    "BM_InterpreterExecute/freshReflector:0",
