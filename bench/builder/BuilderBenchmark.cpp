@@ -15,6 +15,7 @@
 #include <string>
 
 #include "BinaryMethods.h"
+#include "RttrPeers.h"
 #include "reflection/ActualParameter.h"
 #include "reflection/Method.h"
 #include "reflection/Methods.h"
@@ -163,25 +164,11 @@ void BM_BuilderMakeReflector(benchmark::State& state) {
 
 #if PLEXA_BENCH_WITH_RTTR
 void BM_RttrGetMethodInvoke(benchmark::State& state) {
-    Calculator calculator;
-    const rttr::type type = rttr::type::get<Calculator>();
-    int a = 20;
-    int b = 22;
-    for (auto _ : state) {
-        rttr::variant result = type.get_method("add").invoke(calculator, a, b);
-        benchmark::DoNotOptimize(result);
-    }
+    benchsupport::rttrGetMethodThenInvoke<Calculator>(state);
 }
 
 void BM_RttrCachedInvoke(benchmark::State& state) {
-    Calculator calculator;
-    const rttr::method method = rttr::type::get<Calculator>().get_method("add");
-    int a = 20;
-    int b = 22;
-    for (auto _ : state) {
-        rttr::variant result = method.invoke(calculator, a, b);
-        benchmark::DoNotOptimize(result);
-    }
+    benchsupport::rttrCachedInvoke<Calculator>(state);
 }
 #endif
 
@@ -212,12 +199,7 @@ void registerAll() {
 
 #if PLEXA_BENCH_WITH_RTTR
 RTTR_REGISTRATION {
-    rttr::registration::class_<Calculator>("Calculator")
-        .method("add", &Calculator::add)
-        .method("subtract", &Calculator::subtract)
-        .method("multiply", &Calculator::multiply)
-        .method("maximum", &Calculator::maximum)
-        .method("minimum", &Calculator::minimum);
+    benchsupport::registerWithRttr<Calculator>("Calculator");
 }
 #endif
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BinaryMethods.h"
+#include "RttrPeers.h"
 #include "framework/PropertyNotifierImpl.h"
 #include "framework/UnifiedBusinessObject.h"
 #include "interpreter/Interpreter.h"
@@ -342,14 +343,7 @@ BENCHMARK(BM_DirectOneStep)->ArgName("properties")->Arg(0)->Arg(1);
 #if PLEXA_BENCH_WITH_RTTR
 // The peer's by-name call with overload resolution on the arguments.
 void BM_RttrOneStepByName(benchmark::State& state) {
-    Calculator calculator;
-    const rttr::type type = rttr::type::get<Calculator>();
-    int a = 20;
-    int b = 22;
-    for (auto _ : state) {
-        rttr::variant result = type.invoke("add", calculator, {a, b});
-        benchmark::DoNotOptimize(result);
-    }
+    benchsupport::rttrInvokeByName<Calculator>(state);
 }
 BENCHMARK(BM_RttrOneStepByName);
 #endif
@@ -358,12 +352,7 @@ BENCHMARK(BM_RttrOneStepByName);
 
 #if PLEXA_BENCH_WITH_RTTR
 RTTR_REGISTRATION {
-    rttr::registration::class_<Calculator>("Calculator")
-        .method("add", &Calculator::add)
-        .method("subtract", &Calculator::subtract)
-        .method("multiply", &Calculator::multiply)
-        .method("maximum", &Calculator::maximum)
-        .method("minimum", &Calculator::minimum);
+    benchsupport::registerWithRttr<Calculator>("Calculator");
 }
 #endif
 

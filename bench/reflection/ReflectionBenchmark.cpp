@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BinaryMethods.h"
+#include "RttrPeers.h"
 #include "reflection/ActualParameter.h"
 #include "reflection/Method.h"
 #include "reflection/Methods.h"
@@ -228,40 +229,19 @@ BENCHMARK(BM_ReflectedCallOverloads)->ArgName("overloads")->Arg(1)->Arg(10)->Arg
 #if PLEXA_BENCH_WITH_RTTR
 // The peer's by-name call with overload resolution on the arguments, as the reflected call does.
 void BM_RttrInvokeByName(benchmark::State& state) {
-    Calculator calculator;
-    const rttr::type type = rttr::type::get<Calculator>();
-    int a = 20;
-    int b = 22;
-    for (auto _ : state) {
-        rttr::variant result = type.invoke("add", calculator, {a, b});
-        benchmark::DoNotOptimize(result);
-    }
+    benchsupport::rttrInvokeByName<Calculator>(state);
 }
 BENCHMARK(BM_RttrInvokeByName);
 
 // The peer's by-name method lookup followed by invoke.
 void BM_RttrGetMethodThenInvoke(benchmark::State& state) {
-    Calculator calculator;
-    const rttr::type type = rttr::type::get<Calculator>();
-    int a = 20;
-    int b = 22;
-    for (auto _ : state) {
-        rttr::variant result = type.get_method("add").invoke(calculator, a, b);
-        benchmark::DoNotOptimize(result);
-    }
+    benchsupport::rttrGetMethodThenInvoke<Calculator>(state);
 }
 BENCHMARK(BM_RttrGetMethodThenInvoke);
 
 // The peer's method looked up once, then invoked with its arguments.
 void BM_RttrCachedMethodInvoke(benchmark::State& state) {
-    Calculator calculator;
-    const rttr::method method = rttr::type::get<Calculator>().get_method("add");
-    int a = 20;
-    int b = 22;
-    for (auto _ : state) {
-        rttr::variant result = method.invoke(calculator, a, b);
-        benchmark::DoNotOptimize(result);
-    }
+    benchsupport::rttrCachedInvoke<Calculator>(state);
 }
 BENCHMARK(BM_RttrCachedMethodInvoke);
 #endif
@@ -291,12 +271,7 @@ BENCHMARK(BM_ParseListOfTenInts);
 
 #if PLEXA_BENCH_WITH_RTTR
 RTTR_REGISTRATION {
-    rttr::registration::class_<Calculator>("Calculator")
-        .method("add", &Calculator::add)
-        .method("subtract", &Calculator::subtract)
-        .method("multiply", &Calculator::multiply)
-        .method("maximum", &Calculator::maximum)
-        .method("minimum", &Calculator::minimum);
+    benchsupport::registerWithRttr<Calculator>("Calculator");
 }
 #endif
 
